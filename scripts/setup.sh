@@ -1,0 +1,22 @@
+#!/bin/sh
+# Installs what the build and the tests need on a fresh Debian 12 machine
+# (run as root). Safe to run again: only what is missing is installed.
+set -e
+need=""
+have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+for p in cmake make mingw-w64 mingw-w64-tools wine64 libwine-dev googletest sqlite3 libxml2-utils python3; do
+    have_pkg "$p" || need="$need $p"
+done
+command -v node >/dev/null 2>&1 || need="$need nodejs"
+command -v npm >/dev/null 2>&1 || need="$need npm"
+if [ -n "$need" ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq $need >/dev/null
+fi
+# the posix-threads variant of the cross compilers
+update-alternatives --set x86_64-w64-mingw32-g++ /usr/bin/x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || true
+update-alternatives --set x86_64-w64-mingw32-gcc /usr/bin/x86_64-w64-mingw32-gcc-posix >/dev/null 2>&1 || true
+here=$(cd "$(dirname "$0")" && pwd)
+[ -x "$here/fetch-deps.sh" ] && "$here/fetch-deps.sh"
+exit 0

@@ -1,0 +1,142 @@
+#include "testsupport.h"
+#include <stdio.h>
+#include <vector>
+
+static std::string env(const char *name)
+{
+    char buf[1024];
+    DWORD n = GetEnvironmentVariableA(name, buf, sizeof(buf));
+    return (n > 0 && n < sizeof(buf)) ? std::string(buf) : std::string();
+}
+
+std::string tsCfgKey() { return env("KORVANE_CFG_KEY"); }
+std::string tsConfigDir() { return env("KORVANE_CONFIG_DIR"); }
+std::string tsLogPath() { return env("KORVANE_LOG_FILE"); }
+
+std::string tsBinDir()
+{
+    char path[MAX_PATH];
+    GetModuleFileNameA(NULL, path, MAX_PATH);
+    std::string p(path);
+    return p.substr(0, p.find_last_of('\\') + 1);
+}
+
+std::string tsReadFile(const std::string &path)
+{
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           NULL, OPEN_EXISTING, 0, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return std::string();
+    std::string data;
+    char buf[65536];
+    DWORD got = 0;
+    while (ReadFile(h, buf, sizeof(buf), &got, NULL) && got > 0)
+        data.append(buf, got);
+    CloseHandle(h);
+    return data;
+}
+
+bool tsWriteFile(const std::string &path, const std::string &data)
+{
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_ALWAYS, 0, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD put = 0;
+    BOOL ok = WriteFile(h, data.data(), (DWORD)data.size(), &put, NULL);
+    CloseHandle(h);
+    return ok && put == data.size();
+}
+
+std::string tsLogText() { return tsReadFile(tsLogPath()); }
+
+void tsClearLog()
+{
+    HANDLE h = CreateFileA(tsLogPath().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           NULL, OPEN_EXISTING, 0, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    SetFilePointer(h, 0, NULL, FILE_BEGIN);
+    SetEndOfFile(h);
+    CloseHandle(h);
+}
+
+int tsLogCount(const std::string &text)
+{
+    std::string log = tsLogText();
+    int n = 0;
+    for (size_t p = log.find(text); p != std::string::npos; p = log.find(text, p + text.size()))
+        n++;
+    return n;
+}
+
+int tsRunChild(const std::string &commandLine, DWORD timeoutMs, std::string *output)
+{
+    SECURITY_ATTRIBUTES sa = {sizeof(sa), NULL, TRUE};
+    HANDLE rd = NULL, wr = NULL;
+    if (output && !CreatePipe(&rd, &wr, &sa, 0))
+        return -998;
+    if (rd)
+        SetHandleInformation(rd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    if (output) {
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdOutput = wr;
+        si.hStdError = wr;
+        si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    }
+    PROCESS_INFORMATION pi = {};
+    std::vector<char> cmd(commandLine.begin(), commandLine.end());
+    cmd.push_back(0);
+    if (!CreateProcessA(NULL, cmd.data(), NULL, NULL, output ? TRUE : FALSE, 0, NULL, NULL, &si, &pi)) {
+        if (rd) {
+            CloseHandle(rd);
+            CloseHandle(wr);
+        }
+        return -997;
+    }
+    if (wr)
+        CloseHandle(wr);
+    DWORD start = GetTickCount();
+    bool timedOut = false;
+    for (;;) {
+        if (rd) {
+            DWORD avail = 0;
+            while (PeekNamedPipe(rd, NULL, 0, NULL, &avail, NULL) && avail > 0) {
+                char buf[4096];
+                DWORD got = 0;
+                if (!ReadFile(rd, buf, sizeof(buf), &got, NULL) || got == 0)
+                    break;
+                output->append(buf, got);
+            }
+        }
+        if (WaitForSingleObject(pi.hProcess, 20) == WAIT_OBJECT_0)
+            break;
+        if (GetTickCount() - start > timeoutMs) {
+            TerminateProcess(pi.hProcess, 999);
+            WaitForSingleObject(pi.hProcess, 5000);
+            timedOut = true;
+            break;
+        }
+    }
+    if (rd) {
+        char buf[4096];
+        DWORD got = 0, avail = 0;
+        while (PeekNamedPipe(rd, NULL, 0, NULL, &avail, NULL) && avail > 0 &&
+               ReadFile(rd, buf, sizeof(buf), &got, NULL) && got > 0)
+            output->append(buf, got);
+        CloseHandle(rd);
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return timedOut ? -999 : (int)code;
+}
+
+void tsResetStore()
+{
+    std::string key = tsCfgKey();
+    if (!key.empty())
+        RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());
+}

@@ -1,0 +1,33 @@
+// Helpers shared by the test executables: the isolated store, folder and
+// log of this run, child processes with a watchdog, file reading.
+#ifndef TESTSUPPORT_H
+#define TESTSUPPORT_H
+
+#include <windows.h>
+#include <string>
+
+// Base key (under HKEY_CURRENT_USER) this executable's store lives in.
+std::string tsCfgKey();
+// Configuration folder of this run, with a trailing backslash.
+std::string tsConfigDir();
+// The log file the family's log writes to.
+std::string tsLogPath();
+// Folder of the running executable (build/bin), with a trailing backslash.
+std::string tsBinDir();
+
+std::string tsReadFile(const std::string &path);
+bool tsWriteFile(const std::string &path, const std::string &data);
+std::string tsLogText();
+// Empties the log file (the library reopens it on its next write).
+void tsClearLog();
+// Times the text occurs in the log.
+int tsLogCount(const std::string &text);
+
+// Runs a command line, waits at most timeoutMs (then kills it and answers
+// -999). Standard output and error are captured into *output when given.
+int tsRunChild(const std::string &commandLine, DWORD timeoutMs, std::string *output = nullptr);
+
+// Deletes the whole isolated store.
+void tsResetStore();
+
+#endif
