@@ -68,6 +68,13 @@ int32_t simValueSet(SimChannel *c, Orvex *r)
         snprintf(c->recordDir, sizeof(c->recordDir), "%.*s", (int)sizeof(c->recordDir) - 1, area);
         return 0;
     }
+    case gsSysWipeDrive:
+        // both guard words, or the drive is left alone
+        if ((uint32_t)r->dwStart != kWipeGuard1 || (uint32_t)r->dwEnd != kWipeGuard2)
+            return -1;
+        if (r->dwPosition == 1)
+            simDriveWipe(c);
+        return 0;
     default: {
         int32_t result = -1;
         simSettingSet(c, r, &result);
