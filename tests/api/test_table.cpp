@@ -239,3 +239,25 @@ TEST_F(Table, FailingModuleStartLeavesNoTableAndSendsNothing)
     EXPECT_EQ(cmdCount(), 0u);
     EXPECT_TRUE(tsJournalFind("qelint.dll", "Open").empty());
 }
+
+static DWORD WINAPI countChannels(void *result)
+{
+    *(int32_t *)result = qelGetMaxChannels();
+    return 0;
+}
+
+TEST_F(Table, ConcurrentFirstRequestsOpenEveryChannelOnce)
+{
+    IN_CHILD();
+    int32_t results[4] = {0, 0, 0, 0};
+    HANDLE threads[4];
+    for (int i = 0; i < 4; i++)
+        threads[i] = CreateThread(nullptr, 0, countChannels, &results[i], 0, nullptr);
+    EXPECT_EQ(WaitForMultipleObjects(4, threads, TRUE, 30000), WAIT_OBJECT_0);
+    for (int i = 0; i < 4; i++) {
+        CloseHandle(threads[i]);
+        EXPECT_EQ(results[i], 7) << i;
+    }
+    EXPECT_EQ(opens("qelint.dll"), (Subs{0, 1, 2, 3, 4}));
+    EXPECT_EQ(tsJournalFind("ksync.dll", "Open").size(), 1u);
+}
