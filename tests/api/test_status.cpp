@@ -310,3 +310,17 @@ TEST_F(Status, ClipInformation)
     EXPECT_EQ(qelGetClipInfo(11, clip, &start, nullptr, nullptr, nullptr, nullptr, file), 0);
     EXPECT_EQ(cmdCount(), 0u);
 }
+
+TEST_F(Status, LongFileNameIsCutToTheCallersBuffer)
+{
+    IN_CHILD();
+    std::string name = "C:\\" + std::string(300, 'n') + ".avi";
+    ASSERT_EQ(qelRecordStopFileName(1, "TAKE0009", name.c_str(), -1), 0);
+    ASSERT_EQ(qelUpdateStatus(1), 0);
+    char file[qelFileNameSize + 16];
+    memset(file, 'x', sizeof(file));
+    EXPECT_EQ(qelGetFileName(1, file), 0);
+    EXPECT_EQ(strlen(file), (size_t)qelFileNameSize - 1);
+    EXPECT_EQ(std::string(file), name.substr(0, qelFileNameSize - 1));
+    EXPECT_EQ(file[qelFileNameSize], 'x');
+}
