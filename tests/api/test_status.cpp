@@ -49,7 +49,7 @@ TEST_F(Status, FreshCacheAnswersWithoutAsking)
     advance(10);
     EXPECT_EQ(qelGetPosition(1), 0);
     EXPECT_EQ(qelGetState(1), ctStop);
-    EXPECT_EQ(qelGetSpeed(1), 0);
+    EXPECT_EQ(qelGetSpeed(1), qelSpeedPlay);   // stopped: the reply's speed is not valid
     char clip[qelClipNameSize];
     EXPECT_EQ(qelGetClipName(1, clip), 0);
     EXPECT_EQ(polls(), 1u);
@@ -58,7 +58,7 @@ TEST_F(Status, FreshCacheAnswersWithoutAsking)
     EXPECT_EQ(polls(), 1u);
     advance(8);    // 40 ms: one more GetState
     EXPECT_EQ(qelGetStart(1), -1);
-    EXPECT_EQ(qelGetFlags(1) & cfSpeed, cfSpeed);
+    EXPECT_EQ(qelGetFlags(1), cfPosition | cfStart | cfEnd | cfClipID);
     EXPECT_EQ(polls(), 2u);
     // the refresh went to the channel's own handle, as a template GetState
     auto sent = sentRecords("qelint.dll", true);
@@ -121,6 +121,7 @@ TEST_F(Status, GettersReadTheCachedReplyAndLearnTheClipsFile)
 
     EXPECT_EQ(qelGetState(1), ctPlay);
     EXPECT_EQ(qelGetSpeed(1), qelSpeedPlay);
+    EXPECT_EQ(qelGetFlags(1) & cfSpeed, cfSpeed);
     EXPECT_EQ(qelGetPosition(1), 10);
     EXPECT_EQ(qelGetStart(1), 10);
     EXPECT_EQ(qelGetEnd(1), 200);
@@ -323,4 +324,16 @@ TEST_F(Status, LongFileNameIsCutToTheCallersBuffer)
     EXPECT_EQ(strlen(file), (size_t)qelFileNameSize - 1);
     EXPECT_EQ(std::string(file), name.substr(0, qelFileNameSize - 1));
     EXPECT_EQ(file[qelFileNameSize], 'x');
+}
+
+TEST_F(Status, SpeedCountsOnlyWithItsFlag)
+{
+    IN_CHILD();
+    ASSERT_EQ(qelPlayAtSpeed(1, 32760, -1), 0);
+    ASSERT_EQ(qelUpdateStatus(1), 0);
+    EXPECT_EQ(qelGetSpeed(1), 32760);
+    ASSERT_EQ(qelPause(1), 0);
+    ASSERT_EQ(qelUpdateStatus(1), 0);
+    EXPECT_EQ(qelGetFlags(1) & cfSpeed, 0u);
+    EXPECT_EQ(qelGetSpeed(1), qelSpeedPlay);   // the reply says 0, without cfSpeed
 }
