@@ -103,8 +103,7 @@ TEST_F(Config, EditRecorderPresets)
     for (const auto &p : presets) {
         koCFGDefaultQEL(KO_ROOT_PROGRAM);
         storeSet("QEL\\Config", "EditRecorder", p.mode);
-        // the pair alone, without the channel table's open-all
-        storeSet("QEL\\Config", "DisableOpenAllChannels", 1);
+        storeSet("QEL\\Config", "DisableOpenAllChannels", 1);   // reset by the defaults above
         // Stored values for the three are ignored under a preset.
         storeSet("QEL\\Config", "EditPlayChannel", 3);
         storeSet("QEL\\Config", "EditRecordChannel", 3);
@@ -122,7 +121,6 @@ TEST_F(Config, EditRecorderPresets)
 TEST_F(Config, PartialEditPairTurnsModeOffForTheRun)
 {
     storeSet("QEL\\Config", "EditRecorder", 5);
-    storeSet("QEL\\Config", "DisableOpenAllChannels", 1);
     storeSet("QEL\\Config", "EditChannelMask", 3);
     storeSet("QEL\\Config", "EditRecordChannel", 3);
     storeDelete("QEL\\Config", "EditPlayChannel");

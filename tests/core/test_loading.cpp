@@ -94,8 +94,6 @@ TEST_F(Loading, WebServerFallsBackToSecondFile)
 
 TEST_F(Loading, InitIntLeavesOutExternalModules)
 {
-    // the late start alone, without the channel table's open-all
-    storeSet("QEL\\Config", "DisableOpenAllChannels", 1);
     std::string out = run("initint start open:-1 quit");
     EXPECT_TRUE(contains(out, "Version:  4.2.377\n")) << out;
     EXPECT_EQ(outValue(out, "initint "), 0);
