@@ -1,5 +1,6 @@
 // Values of the simulated recorder: GetValue and SetValue by value code.
 #include "simrec.h"
+#include "simlib.h"
 #include <stdio.h>
 #include <string.h>
 
@@ -23,9 +24,14 @@ int32_t simValueGet(SimChannel *c, Orvex *r)
         putText(r, c->recordDir);
         r->dwPosition = 0;
         return 0;
-    default:
+    default: {
+        bool handled = false;
+        int32_t result = simLibraryGet(c, r, &handled);
+        if (handled)
+            return result;
         r->dwPosition = -1;
         return -1;
+    }
     }
 }
 
@@ -40,8 +46,11 @@ int32_t simValueSet(SimChannel *c, Orvex *r)
         snprintf(c->recordDir, sizeof(c->recordDir), "%.*s", (int)sizeof(c->recordDir) - 1, area);
         return 0;
     }
-    default:
-        return -1;
+    default: {
+        bool handled = false;
+        int32_t result = simLibrarySet(c, r, &handled);
+        return handled ? result : -1;
+    }
     }
 }
 
@@ -52,6 +61,6 @@ int32_t simValueSupported(SimChannel *, uint32_t code)
     case gsRecordDir:
         return 1;
     default:
-        return 0;
+        return simLibrarySupported(code);
     }
 }
