@@ -16,15 +16,17 @@ TEST_F(Clips, WalkTheClipList)
 
     std::vector<std::string> seen;
     char clip[9] = "";
-    for (int i = 0; i < 5; i++) {
+    for (int i = 0; i < 10; i++) {
         ASSERT_EQ(qelGetNextClip(ch, clip), clip);
         if (!clip[0])
             break;
         seen.push_back(clip);
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"CLIPA   ", "CLIPB   ", "CLIPC   "}));
+    // the recorder's own clips, then the three inserted
+    EXPECT_EQ(seen, (std::vector<std::string>{"CLIP0001", "CLIP0002", "CLIP0003", "PROMO001", "CLIPA   ",
+                                              "CLIPB   ", "CLIPC   "}));
     auto c = cmds();
-    ASSERT_EQ(c.size(), 4u);
+    ASSERT_EQ(c.size(), 8u);
     const Orvex &first = c[0].record;
     EXPECT_EQ(c[0].arg(0), ch);
     EXPECT_EQ(first.ctCmd, (uint32_t)ctGetValue);
@@ -33,7 +35,7 @@ TEST_F(Clips, WalkTheClipList)
     EXPECT_EQ(bytesAt(first, 76, 9), std::string("        \0", 9));
     EXPECT_EQ(first.lSpeed, 0x7FFFFFFF);
     EXPECT_EQ(first.dwPosition, -1);
-    EXPECT_EQ(bytesAt(c[3].record, 76, 9), std::string("CLIPC   \0", 9));
+    EXPECT_EQ(bytesAt(c[7].record, 76, 9), std::string("CLIPC   \0", 9));
 }
 
 TEST_F(Clips, NextClipEndsOnEachEndForm)
@@ -265,7 +267,7 @@ TEST_F(Clips, LastChangeTimes)
     uint32_t clips = 0;
     int32_t ms = qelGetLastChangeMs(ch, -1, &clips);
     EXPECT_NE(ms, 0);
-    EXPECT_EQ(clips, 2u);
+    EXPECT_EQ(clips, 6u);   // four of the recorder's own and two
     EXPECT_EQ(qelGetLastChangeXferMs(ch), 0x7FFFFFFF);     // left untouched
     auto c = cmds();
     shape(ch, 1100001, "speed=4242");
