@@ -81,12 +81,19 @@ TEST_F(Table, IndicesHandlesAndTheSyncRowLast)
 
     EXPECT_EQ(qelPause(5), 0);
     EXPECT_EQ(sentHandles("qelext.dll"), (Subs{1}));
+    // the sync handle goes to the sync module, by its number
+    EXPECT_EQ(qelPause(qelChannelSync), 0);
+    auto sync = tsJournalFind("ksync.dll", "Cmd");
+    ASSERT_EQ(sync.size(), 1u);
+    EXPECT_EQ(sync[0].arg(0), qelChannelSync);
+    EXPECT_EQ(sync[0].record.ctCmd, (uint32_t)ctPause);
+    tsJournalClear();
     // unresolved arguments send nothing
     EXPECT_EQ(qelPause(7), -1);
     EXPECT_EQ(qelPause(65), -1);
     EXPECT_EQ(qelPause(128), -1);
     EXPECT_EQ(qelPause(-1), -1);
-    EXPECT_EQ(cmdCount(), 1u);
+    EXPECT_EQ(cmdCount(), 0u);
 }
 
 TEST_F(Table, FailingInternalOpenEndsTheInternalRange)
