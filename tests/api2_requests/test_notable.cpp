@@ -2,6 +2,7 @@
 // channel table answer their defaults and send nothing; the GPI mode goes
 // straight to a handle; the first request that builds the table opens all.
 #include "api2fixture.h"
+#include "koutil.h"
 
 class NoTable : public Api2Test {};
 
@@ -42,6 +43,24 @@ TEST_F(NoTable, DefaultsOpenNothingThenTheTypeQueryOpensAll)
     EXPECT_EQ(qelSetBackUpNumber(0, 1, 0), -1);
     EXPECT_EQ(qelIsOpen(), 0);
     EXPECT_TRUE(tsJournalRead().empty());
+
+    // GPI mode needs no table: a channel the core opened by itself
+    uint32_t off = 1;
+    koCFGDefaultQEL(KO_ROOT_PROGRAM);
+    koCFGValueDword(KO_ROOT_PROGRAM, "QEL\\Config", "DisableOpenAllChannels", &off, KO_CFG_WRITE);
+    ASSERT_EQ(qelInit(), 0);
+    ASSERT_EQ(qelStart(), 0);
+    ASSERT_EQ(qelOpen(3), 3);
+    tsJournalClear();
+    EXPECT_EQ(koGpiSetModeD(3, 306, 1, 1, 1, 0), 1);   // the recorder's superimpose, set
+    EXPECT_EQ(koGpiSetMode(3, 306, 1, -1, 0), 1);
+    auto g = cmds();
+    ASSERT_EQ(g.size(), 2u);
+    EXPECT_EQ(g[0].arg(0), 3);
+    EXPECT_EQ(g[0].record.ctCmd, 15u);
+    EXPECT_EQ(g[1].record.ctCmd, 14u);
+    EXPECT_EQ(qelIsOpen(), 0);
+    EXPECT_EQ(opens(), 0);
 
     // the type query builds the table first
     char *type = qelGetQELType(1);
