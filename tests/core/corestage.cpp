@@ -122,10 +122,20 @@ void *startCore(const std::string &folder, const std::string &steps)
     std::string cmd = "\"" + folder + "corechild.exe\" " + steps;
     std::vector<char> buf(cmd.begin(), cmd.end());
     buf.push_back(0);
+    // Its output goes nowhere: tests read the log and the journal.
+    SECURITY_ATTRIBUTES sa = {sizeof(sa), NULL, TRUE};
+    HANDLE nul = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, NULL);
     STARTUPINFOA si = {};
     si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = nul;
+    si.hStdError = nul;
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(NULL, buf.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+    BOOL ok = CreateProcessA(NULL, buf.data(), NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi);
+    if (nul != INVALID_HANDLE_VALUE)
+        CloseHandle(nul);
+    if (!ok)
         return nullptr;
     CloseHandle(pi.hThread);
     return pi.hProcess;
