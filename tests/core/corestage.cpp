@@ -44,11 +44,14 @@ static bool isModuleFile(const std::string &name)
     return n.rfind("qelext_", 0) == 0 || n == "tloadme.dll";
 }
 
+void noteStage(const std::string &dir);
+
 std::string stageFolder(const std::string &name, const ModuleSet &modules)
 {
     std::string bin = tsBinDir();
-    std::string dir = bin + "stage_" + name + "\\";
+    std::string dir = tsConfigDir() + "stage_" + name + "\\";
     CreateDirectoryA(dir.c_str(), NULL);
+    noteStage(dir);
     // Start empty so a module left from an earlier run is not found.
     WIN32_FIND_DATAA fd;
     HANDLE h = FindFirstFileA((dir + "*").c_str(), &fd);
@@ -194,4 +197,41 @@ void storeDelete(const char *key, const char *name)
         RegDeleteValueA(h, name);
         RegCloseKey(h);
     }
+}
+
+// Removes the stage folders when the test executable ends.
+#include <gtest/gtest.h>
+#include <set>
+
+static std::set<std::string> &stagesMade()
+{
+    static std::set<std::string> s;
+    return s;
+}
+
+namespace {
+class StageCleanup : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        for (const auto &dir : stagesMade()) {
+            WIN32_FIND_DATAA fd;
+            HANDLE h = FindFirstFileA((dir + "*").c_str(), &fd);
+            if (h != INVALID_HANDLE_VALUE) {
+                do {
+                    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                        DeleteFileA((dir + fd.cFileName).c_str());
+                } while (FindNextFileA(h, &fd));
+                FindClose(h);
+            }
+            RemoveDirectoryA(dir.c_str());
+        }
+    }
+};
+::testing::Environment *const s_cleanup = ::testing::AddGlobalTestEnvironment(new StageCleanup);
+} // namespace
+
+void noteStage(const std::string &dir)
+{
+    stagesMade().insert(dir);
 }
