@@ -418,6 +418,229 @@ QELAPI int32_t qelGetAvailablePresets(int32_t channel, uint32_t *video, uint32_t
 /* RMS level of an audio channel pair; peak (optional) receives the peak. */
 QELAPI int32_t qelGetAudioPeakRMS(int32_t channel, uint32_t audioPair, int32_t *peak);
 
+/* ========================================================================
+ * Clips, EDL and edits; identity, error log, picons, projects, backups
+ * and GPI; media-file check and video-format matching
+ * ====================================================================== */
+
+/* Value codes of these requests (dwCmdAlt; the channel module answers). */
+#define gsEDLNext             93
+#define gsEDLEdit             94
+#define gsCopyClip            96
+#define gsEDLExtInfo          97
+#define gsMetaData            150
+#define gsSuperImpose         306
+#define gsVideoSignalFlags    732
+#define gsSignalFormat        900
+#define gsErrorLog            10000
+#define gsErrorLogMs          10004
+#define gsErrors              10005
+#define gsQELVersion          60000
+#define gsQNVersion           60001
+#define gsQELType             60002
+#define gsBackUps             0x10009
+#define gsProjectSaveStep1    100005
+#define gsProjectSaveStep2    100006
+#define gsPiconName           1000000
+#define gsPiconInfo           1000007
+#define gsLastChangeXferMs    1100001
+#define gsXMLProject          1100005
+
+/* ---- clips ------------------------------------------------------------- */
+
+/* Walks the clip list: clip (9 bytes) holds the last id ("" for the first)
+ * and receives the next one, or "" at the end of the list. Returns clip;
+ * a null pointer (clip untouched) when clip is missing or the channel does
+ * not resolve. */
+QELAPI char *qelGetNextClip(int32_t channel, char *clip);
+
+/* Sends nothing: -1 when the channel resolves, 0 when it does not. */
+QELAPI int32_t qelGetNextClipEx(int32_t channel);
+
+/* Sets a clip's metadata entry: clip (optional, at most 8 characters, sent
+ * unpadded), the index or value, an unused argument, and text (optional;
+ * in: the value, out: the reply's text, up to 1040 bytes). Returns the
+ * reply's dwPosition; 0 for an unresolved channel. */
+QELAPI int32_t qelSetMetaData(int32_t channel, const char *clip, int32_t index, int32_t unused,
+                              char *text);
+
+/* Reads a clip's metadata entry: clip8 exactly 8 bytes as qelGetNextClip
+ * gives it (optional), text (optional, first 1028 characters sent), the
+ * index, output (optional, up to 1040 bytes). Returns the reply's dwStart;
+ * 0 for an unresolved channel. */
+QELAPI int32_t qelGetMetaData(int32_t channel, const char *clip8, const char *text, int32_t index,
+                              char *output);
+
+/* Virtual copy of a clip, optionally with a new in and out point (-1 = not
+ * given). The channel's answer; -2 without either clip id; 0 for an
+ * unresolved channel. */
+QELAPI int32_t qelCopyClip(int32_t channel, const char *source, const char *destination,
+                           int32_t start, int32_t end);
+
+/* ---- EDL ----------------------------------------------------------------- */
+
+/* Sets the channel's EDL cursor to the first edit; sends nothing. 0. */
+QELAPI int32_t qelEDLResetToStart(int32_t channel);
+
+/* Reads the edit at the cursor and advances the cursor. Each given pointer
+ * receives record-in, play-in, play-out and the three masks; text (260
+ * bytes, optional) the edit's text, at most 259 characters and a zero.
+ * clip and the last argument are accepted and not used. Returns record-in,
+ * or -1 when there is no edit (nothing written) or this was the last one
+ * (all written); 0 for an unresolved channel. */
+QELAPI int32_t qelEDLGetEdit(int32_t channel, uint32_t *recordIn, uint32_t *playIn, uint32_t *playOut,
+                             uint32_t *videoMask, uint32_t *audioMask, uint32_t *infoMask, char *clip,
+                             char *text, int32_t unused);
+
+/* Sets extended EDL information; speed, position, start and end travel as
+ * given (also -1); text (optional, in and out, up to 1040 bytes). The
+ * channel's answer; 0 for an unresolved channel. */
+QELAPI int32_t qelEDLSetExtendedInfo(int32_t channel, int32_t speed, int32_t position, int32_t start,
+                                     char *text, int32_t end);
+
+/* Reads extended EDL information into text (optional, up to 1040 bytes)
+ * and end (optional). Returns the reply's dwStart; 0 for an unresolved
+ * channel. */
+QELAPI int32_t qelEDLGetExtendedInfo(int32_t channel, int32_t speed, int32_t position, char *text,
+                                     uint32_t *end);
+
+/* Millisecond time of the last transfer change (the reply's lSpeed,
+ * 0x7FFFFFFF when the channel does not answer). 0 before the channels are
+ * opened (opens nothing) or for an unresolved channel. */
+QELAPI int32_t qelGetLastChangeXferMs(int32_t channel);
+
+/* Millisecond time of the last change in the current mode (the channel's
+ * answer); numClips (optional) receives the number of clips. 0 before the
+ * channels are opened (opens nothing) or for an unresolved channel. */
+QELAPI int32_t qelGetLastChangeMs(int32_t channel, int32_t position, uint32_t *numClips);
+
+/* ---- edits (-1 = not given for every position and mask) ----------------- */
+
+/* Inserts clip from fileName; a non-zero ripple moves what follows. The
+ * channel's answer; -2 without a clip id, 260 without a file name, 0 for
+ * an unresolved channel. */
+QELAPI int32_t qelInsert(int32_t channel, const char *clip, const char *fileName, int32_t position,
+                         int32_t start, int32_t end, uint32_t videoMask, uint32_t audioMask,
+                         uint32_t infoMask, int32_t ripple);
+
+/* Blanks a range of the named clip, or of the timeline when clip is
+ * missing or empty. The channel's answer; 0 for an unresolved channel. */
+QELAPI int32_t qelBlank(int32_t channel, const char *clip, int32_t start, int32_t end,
+                        uint32_t videoMask, uint32_t audioMask, uint32_t infoMask, int32_t ripple);
+
+/* Blanks every clip. The channel's answer; 0 for an unresolved channel. */
+QELAPI int32_t qelBlankAllClipIds(int32_t channel);
+
+/* Deletes a range of the named clip (empty = 8 spaces) or, without clip,
+ * of the timeline. The channel's answer; 0 for an unresolved channel. */
+QELAPI int32_t qelDelete(int32_t channel, const char *clip, int32_t start, int32_t end,
+                         uint32_t videoMask, uint32_t audioMask, uint32_t infoMask, int32_t ripple);
+
+/* Trims the edit at position by relative start and end offsets. The
+ * channel's answer; 0 for an unresolved channel. */
+QELAPI int32_t qelTrim(int32_t channel, int32_t position, int32_t startOffset, int32_t endOffset,
+                       uint32_t videoMask, uint32_t audioMask, uint32_t infoMask, int32_t ripple);
+
+/* ---- identity, superimpose, GPI ------------------------------------------ */
+
+/* The channel server's version, the Quorin version and a channel's type,
+ * as new strings the caller releases with qelFreeString. A null pointer
+ * before the channels are opened (the two versions; they open nothing),
+ * for an unresolved channel or a refused request. qelGetQELType opens the
+ * channels on first use. */
+QELAPI char *qelGetQELVersion(void);
+QELAPI char *qelGetQNVersion(void);
+QELAPI char *qelGetQELType(int32_t channel);
+
+/* Superimpose state. 0 before the channels are opened or for an
+ * unresolved channel. */
+QELAPI int32_t qelGetSuperImpose(int32_t channel);
+QELAPI int32_t qelSetSuperImpose(int32_t channel, int32_t state);
+
+/* Gets (set 0) or sets a GPI mode value straight on a channel handle (as
+ * qelOpen or qelChannelToHandle returns it), without the channel table.
+ * Returns the reply's dwPosition; -1 for handle -1 (nothing sent).
+ * koGpiSetMode sends start 0. */
+QELAPI int32_t koGpiSetModeD(int64_t handle, uint32_t code, uint32_t video, int32_t position,
+                             int32_t set, int32_t start);
+QELAPI int32_t koGpiSetMode(int64_t handle, uint32_t code, uint32_t video, int32_t position,
+                            int32_t set);
+
+/* ---- error log (the first channel opened; 0 before the channels are
+ * opened or when it does not resolve) -------------------------------------- */
+
+QELAPI int32_t qelSetErrorLog(int32_t value);
+
+/* Millisecond time of the last logged error. */
+QELAPI int32_t qelGetErrorLogMs(void);
+
+/* Number of entries; also into count when given. */
+QELAPI int32_t qelGetNumberOfErrors(int32_t *count);
+
+/* Length of entry *index's text; also into length when given. -1 for a
+ * null index (nothing sent). */
+QELAPI int32_t qelGetErrorLength(const int32_t *index, int32_t *length);
+
+/* Reads entry *index: *index receives the index the channel answered (-1:
+ * no such entry, text left alone), value (optional) a 32-bit value, text
+ * (optional, up to 1040 bytes) the entry's text, and each given part one
+ * of the seven 16-bit parts. Returns the answered index; -1 for a null
+ * index (nothing sent). */
+QELAPI int32_t qelGetError(int32_t *index, int32_t *value, char *text, uint16_t *part1,
+                           uint16_t *part2, uint16_t *part3, uint16_t *part4, uint16_t *part5,
+                           uint16_t *part6, uint16_t *part7);
+
+/* ---- picons, projects, backups ------------------------------------------- */
+
+/* buffer (260 bytes) holds a clip id in its first 9 bytes and a second
+ * text from its tenth; it receives the picon file name (at most 259
+ * characters). Returns the channel's result value; 0 before the channels
+ * are opened, -1 when the first channel does not resolve, 260 without a
+ * buffer. */
+QELAPI int32_t qelGetPiconName(char *buffer);
+
+/* Saves, checks or opens (option 8: step 8, else 9) an XML project on the
+ * first channel. The channel's answer; -1 when it does not resolve, 260
+ * without a path. qelXMLProjectSave answers 0 before the channels are
+ * opened; the other two open them on first use. */
+QELAPI int32_t qelXMLProjectSave(const char *path);
+QELAPI int32_t qelXMLProjectCheckOpen(const char *path);
+QELAPI int32_t qelXMLProjectOpen(const char *path, int32_t option);
+
+/* Number of backups into number (optional); always returns 0. */
+QELAPI int32_t qelGetNumberOfBackUps(int32_t channel, int32_t *number, int32_t start);
+
+/* Sets the backup number. The channel's answer; -1 before the channels are
+ * opened or for an unresolved channel. */
+QELAPI int32_t qelSetBackUpNumber(int32_t channel, int32_t number, int32_t start);
+
+/* ---- media files and video formats --------------------------------------- */
+
+/* Whether fileName plays on the channel as it is set up now. The file's
+ * video format goes to the seven outputs (type, FourCC, bit count, width,
+ * height as stored, rate, scale) whenever it has a video stream. Each
+ * difference that matters logs a caution. 1 playable (also special clips
+ * and audio-only files); 0 a mismatch with apply 0; with apply non-zero
+ * the result of qelChannel2Video setting the channel up; -1 when the
+ * channel does not resolve, the file cannot be read or has no streams, the
+ * channel does not answer its format values, or its codec is unknown. */
+QELAPI int32_t qelChannel2File(int32_t channel, const char *fileName, uint32_t *type,
+                               uint32_t *fourcc, uint32_t *bits, uint32_t *width, uint32_t *height,
+                               uint32_t *rate, uint32_t *scale, int32_t apply);
+
+/* Sets the channel up for video: signal format (from size, rate and scan),
+ * file type (type 0: keep the channel's), codec bit, width, height, bit
+ * depth, and clears the edit-reset marker. On return type, fourcc and bits
+ * hold the file type, codec bit and bit depth set. options (for an internal
+ * channel only): 1 signal format, 2 file type, 4 format to every internal
+ * channel; any non-zero value resets every internal channel's edits.
+ * 1 set up; 0 the channel already holds these values (nothing sent); -1
+ * for an unresolved channel, an input or current value of -1, no signal
+ * format, or an exception. */
+QELAPI int32_t qelChannel2Video(int32_t channel, uint32_t *type, uint32_t *fourcc, uint32_t *bits,
+                                uint32_t *width, uint32_t *height, uint32_t *rate, uint32_t *scale,
+                                uint32_t options);
+
 #ifdef __cplusplus
 }
 #endif

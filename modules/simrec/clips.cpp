@@ -72,6 +72,24 @@ bool simClipAdd(const SimChannel *ch, const char *id, int32_t in, int32_t out, c
     return true;
 }
 
+bool simClipRemove(const SimChannel *ch, const char *id)
+{
+    SimLibrary *lib = libraryOf(ch);
+    for (int i = 0; i < lib->count; i++) {
+        if (memcmp(lib->clips[i].id, id, 8) == 0) {
+            memmove(&lib->clips[i], &lib->clips[i + 1], sizeof(SimClip) * (size_t)(lib->count - i - 1));
+            lib->count--;
+            return true;
+        }
+    }
+    return false;
+}
+
+int simClipCount(const SimChannel *ch)
+{
+    return libraryOf(ch)->count;
+}
+
 int32_t simClipNext(const SimChannel *ch, Orvex *r)
 {
     SimLibrary *lib = libraryOf(ch);

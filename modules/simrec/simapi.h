@@ -37,6 +37,10 @@ const SimClip *simClipFind(const SimChannel *channel, const char *id);
 // Adds (or replaces) a clip; false when the library is full.
 bool simClipAdd(const SimChannel *channel, const char *id, int32_t in, int32_t out,
                 const char *file);
+// Removes a clip; false when there is none with this id.
+bool simClipRemove(const SimChannel *channel, const char *id);
+// Number of clips in the library.
+int simClipCount(const SimChannel *channel);
 // GetValue gsNextClip (90) and gsClipInfo (95).
 int32_t simClipNext(const SimChannel *channel, Orvex *record);
 int32_t simClipInfo(const SimChannel *channel, Orvex *record);

@@ -2,6 +2,7 @@
 // every channel change happens under one lock.
 #include "simrec.h"
 #include "simapi.h"
+#include "simlib.h"
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -290,10 +291,15 @@ int32_t simCmd(int64_t handle, Orvex *r)
     case ctGetState:
         fillState(c, r, now);
         return 0;
+    case ctInsert:
+    case ctBlank:
+    case ctDelete:
+    case ctTrim:
+        return simEditCmd(c, r);
     case ctGetValue:
-        return simValueGet(c, r);
+        return simShapeReply(c, r, simValueGet(c, r));
     case ctSetValue:
-        return simValueSet(c, r);
+        return simShapeReply(c, r, simValueSet(c, r));
     case ctValueSupport:
         r->dwPosition = simValueSupported(c, r->dwCmdAlt);
         return 0;

@@ -2,6 +2,7 @@
 #include "simrec.h"
 #include "simapi.h"
 #include "scripted/modscript.h"
+#include "simlib.h"
 #include <stdio.h>
 #include <string.h>
 
@@ -49,7 +50,11 @@ int32_t simValueGet(SimChannel *c, Orvex *r)
         return simClipInfo(c, r);
     default: {
         int32_t result = 0;
+        bool handled = false;
         if (simSettingGet(c, r, &result))
+            return result;
+        result = simLibraryGet(c, r, &handled);
+        if (handled)
             return result;
         r->dwPosition = -1;
         return -1;
@@ -77,8 +82,11 @@ int32_t simValueSet(SimChannel *c, Orvex *r)
         return 0;
     default: {
         int32_t result = -1;
-        simSettingSet(c, r, &result);
-        return result;
+        bool handled = false;
+        if (simSettingSet(c, r, &result))
+            return result;
+        result = simLibrarySet(c, r, &handled);
+        return handled ? result : -1;
     }
     }
 }
@@ -93,6 +101,6 @@ int32_t simValueSupported(SimChannel *, uint32_t code)
     case 95:
         return 1;
     default:
-        return simSettingSupported(code) ? 1 : 0;
+        return (simSettingSupported(code) || simLibrarySupported(code)) ? 1 : 0;
     }
 }
