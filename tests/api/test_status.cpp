@@ -44,6 +44,9 @@ TEST_F(Status, FreshCacheAnswersWithoutAsking)
 {
     IN_CHILD();
     freeze();
+    // a missing clip buffer is answered before the freshness check
+    EXPECT_EQ(qelGetClipName(1, nullptr), qelClipNameSize);
+    EXPECT_EQ(polls(), 0u);
     EXPECT_EQ(qelGetPosition(1), 0);   // the table's first record is stale
     EXPECT_EQ(polls(), 1u);
     advance(10);
