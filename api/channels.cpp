@@ -203,8 +203,6 @@ int32_t OpenAllChannels(uint32_t *channel, uint64_t *handle)
 
 int32_t apiResolveRow(uint32_t channel)
 {
-    if (channel == qelChannelSync)
-        return -1;
     if (OpenAllChannels(&channel, nullptr) != 0 || channel == qelChannelSync)
         return -1;
     return (int32_t)channel;
