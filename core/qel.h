@@ -310,6 +310,31 @@ QELAPI int32_t qelLoadRegistry(void);
 /* Resets this program's configuration keys to their defaults. */
 QELAPI int32_t vqelLoadDefaultRegistry(void);
 
+/* ------------------------------------------------------------------------
+ * Service mode and the pipe server
+ * ---------------------------------------------------------------------- */
+
+/* Value code the pipe server answers itself: GetValue gives dwPosition 1
+ * (a pipe service answers); SetValue with dwPosition 0 stops the server,
+ * any other value starts it. Never routed to a channel. */
+#define gsPipeService 1100000u
+
+/* Enters service mode, initialises and starts the channel modules and the
+ * pipe server, which opens every channel it can. 0 on success, the
+ * initialisation's or start's non-zero result, or -1 when the pipe server
+ * could not start. Called by the hosting service, and by qelInit and
+ * qelInitInt when EnableAppPipeServer is set. */
+QELAPI int32_t __qelInitService(void);
+
+/* Closes the metabase, stops the pipe server (its connections end, its
+ * channels close) and quits the modules; the quit's result. Service mode
+ * stays set until qelQuit. */
+QELAPI int32_t __qelQuitService(void);
+
+/* Hooks of the pipe's start and stop requests; both return 0. */
+QELAPI int32_t qelStartService(void);
+QELAPI int32_t qelStopService(void);
+
 #ifdef __cplusplus
 }
 #endif
