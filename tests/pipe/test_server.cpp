@@ -3,6 +3,7 @@
 // raw clients and client processes.
 #include "pipetest.h"
 #include "testsupport.h"
+#include "journal.h"
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -27,6 +28,9 @@ protected:
         stopName = "qelPipeHostStop" + std::to_string(GetCurrentProcessId());
         serverLog = tsConfigDir() + "server.log";
         DeleteFileA(serverLog.c_str());
+        tsJournalStart();
+        tsWriteFile(tsConfigDir() + "script.txt", script());
+        scriptEnv.reset(new ScopedEnv("QEL_MODULE_SCRIPT", tsConfigDir() + "script.txt"));
         std::string cmd = ptProgram("pipehost.exe") + " serve --env KORVANE_CFG_KEY=" + tsCfgKey() +
                           "\\server --env KORVANE_LOG_FILE=" + serverLog + " --stop " + stopName +
                           " --life 60000";
@@ -50,8 +54,18 @@ protected:
         }
         output = host.output();
     }
+    // Rules for the server's channel modules.
+    virtual std::string script() { return ""; }
     std::string stopName, serverLog, output;
+    std::unique_ptr<ScopedEnv> scriptEnv;
     BackgroundChild host;
+};
+
+// The same with an external module serving two channels and a sync module
+// whose open fails.
+class ScriptedServerProcess : public ServerProcess {
+protected:
+    std::string script() override { return "qelext.dll channels 2\nksync.dll Open return -1\n"; }
 };
 
 TEST_F(ServerProcess, ServesItsChannelsAndAnswersItsOwnRecords)
@@ -86,8 +100,42 @@ TEST_F(ServerProcess, ServesItsChannelsAndAnswersItsOwnRecords)
     strcpy(area, "proc text  \t  ");
     EXPECT_EQ(qelCmd(0, &text), 0);
     EXPECT_STREQ(area, "proc text");
-    EXPECT_TRUE(text.cfFlags & cfChannels);
-    EXPECT_EQ(text.dwInfoChannels, GetCurrentProcessId());
+
+    // what the server's module got: the stamp with this client's id and
+    // the stripped text; the server's own records never reached it
+    bool sawText = false;
+    for (const JournalEntry &e : tsJournalFind("qelint.dll", "Cmd")) {
+        EXPECT_NE(e.pid, GetCurrentProcessId());
+        EXPECT_NE(e.record.dwCmdAlt, gsPipeService);
+        if (e.record.dwCmdAlt == gsProcessText) {
+            sawText = true;
+            EXPECT_EQ(e.record.dwInfoChannels, GetCurrentProcessId());
+            EXPECT_TRUE(e.record.cfFlags & cfChannels);
+            EXPECT_STREQ((const char *)&e.record + ORVEX_TEXT_OFFSET, "proc text");
+            EXPECT_EQ(e.record.dwChannel, 0);
+        }
+    }
+    EXPECT_TRUE(sawText);
+}
+
+TEST_F(ScriptedServerProcess, OpensRangesUpToTheFirstFailure)
+{
+    // the server opened 0-3 and 64-65, each range up to its first failure
+    auto opens = tsJournalFind("qelext.dll", "Open");
+    ASSERT_EQ(opens.size(), 3u);
+    EXPECT_EQ(qelOpen(1), 1);
+    EXPECT_EQ(qelOpen(65), 65);
+    EXPECT_EQ(qelOpen(66), -1);
+    EXPECT_EQ(qelOpen(4), -1);
+
+    // its sync open failed: sync records are answered -1, not routed
+    ASSERT_EQ(qelOpen(qelChannelSync), qelChannelSync);
+    Orvex s = ptRecord(qelChannelSync, ctGetState);
+    s.dwPosition = 5;
+    EXPECT_EQ(qelCmd(qelChannelSync, &s), 0);
+    EXPECT_EQ(s.dwPosition, -1);
+    for (const JournalEntry &e : tsJournalFind("ksync.dll", "Cmd"))
+        EXPECT_NE(e.record.ctCmd, (uint32_t)ctGetState); // only the open's timecode copy
 }
 
 TEST_F(ServerProcess, EndsWhileTheClientHoldsThePipe)
@@ -252,6 +300,26 @@ TEST_F(ServiceHere, SeveralClientsAtOnce)
 
 TEST_F(ServiceHere, StopThroughThePipeAndServeAgain)
 {
+    // clients busy on channel 0 while the stop comes
+    std::atomic<bool> busy{true};
+    std::atomic<int> served{0};
+    std::vector<std::thread> hammers;
+    for (int t = 0; t < 3; t++) {
+        hammers.emplace_back([&] {
+            RawClient h;
+            if (!h.connect())
+                return;
+            while (busy) {
+                Orvex r = ptRecord(0, ctGetState);
+                if (h.transact(r, ORVEX_SIZE).size() != ORVEX_SIZE)
+                    break;
+                served++;
+            }
+        });
+    }
+    while (served < 30)
+        Sleep(5);
+
     RawClient c;
     ASSERT_TRUE(c.connect());
     Orvex stop = ptRecord(0, ctSetValue, gsPipeService);
@@ -260,6 +328,9 @@ TEST_F(ServiceHere, StopThroughThePipeAndServeAgain)
     ASSERT_EQ(reply.size(), ORVEX_SIZE); // the reply still arrives
     EXPECT_EQ(asRecord(reply).dwPosition, 0);
     DWORD stopped = GetTickCount();
+    busy = false;
+    for (auto &h : hammers)
+        h.join();
     EXPECT_TRUE(ptWaitForNoPipe(2000));
     EXPECT_EQ(tsLogCount("\n[qel] StopService() "), 1);
 
