@@ -129,8 +129,9 @@ TEST_F(Router, TextTidy)
         ASSERT_TRUE(lastReceived(2, &got));
         EXPECT_EQ(c.wantId, std::string(got.arbID, 9));
         EXPECT_EQ(c.wantText85, rtText(got, 85));
-        if (!c.wantText76.empty())
+        if (!c.wantText76.empty()) {
             EXPECT_EQ(c.wantText76, rtText(got, 76));
+        }
         EXPECT_EQ(2, got.dwChannel);
     }
 }
