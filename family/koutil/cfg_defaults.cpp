@@ -2,6 +2,7 @@
 // concentrator's store probes and readers look for, so a start after a reset
 // finds them.
 #include "koutil_internal.h"
+#include "qel.h"
 
 static const CfgDefault kDefaults[] = {
     // core switches
@@ -35,6 +36,22 @@ static const CfgDefault kDefaults[] = {
     {"QEL\\Network1", "Enabled", 0, nullptr},
     {"QEL\\Advanced\\Pevrin", "DisableWave", 0, nullptr},
     {"Quorin\\Pellmere", "ProxyAppEnable", 0, nullptr},
+    // guard words of the terminate request and the system commands
+    {"QEL\\Guards", "Terminate1", QEL_TERMINATE_GUARD1, nullptr},
+    {"QEL\\Guards", "Terminate2", QEL_TERMINATE_GUARD2, nullptr},
+    {"QEL\\Guards", "Terminate3", QEL_TERMINATE_GUARD3, nullptr},
+    {"QEL\\Guards", "TerminateText", 0, QEL_TERMINATE_GUARD_TEXT},
+    {"QEL\\Guards", "TerminateExit", QEL_TERMINATE_EXIT_WORD, nullptr},
+    {"QEL\\Guards", "CloseApp1", QEL_CLOSEAPP_GUARD1, nullptr},
+    {"QEL\\Guards", "CloseApp2", QEL_CLOSEAPP_GUARD2, nullptr},
+    {"QEL\\Guards", "CloseApp3", QEL_CLOSEAPP_GUARD3, nullptr},
+    {"QEL\\Guards", "Restart1", QEL_RESTART_GUARD1, nullptr},
+    {"QEL\\Guards", "Restart2", QEL_RESTART_GUARD2, nullptr},
+    {"QEL\\Guards", "RestartShutdown", QEL_RESTART_SEL_SHUTDOWN, nullptr},
+    {"QEL\\Guards", "RestartReboot", QEL_RESTART_SEL_REBOOT, nullptr},
+    {"QEL\\Guards", "Install1", QEL_INSTALL_GUARD1, nullptr},
+    {"QEL\\Guards", "Install2", QEL_INSTALL_GUARD2, nullptr},
+    {"QEL\\Guards", "Install3", QEL_INSTALL_GUARD3, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -1,0 +1,49 @@
+/*
+ * router.h - internal interface of the command router, the edit-recorder
+ * pairing and the guard words of the guarded requests.
+ */
+#ifndef QEL_ROUTER_H
+#define QEL_ROUTER_H
+
+#include <windows.h>
+#include <stdint.h>
+#include "qel.h"
+
+/* Value codes of other subsystems that the routing looks at */
+#ifndef gsRecordSetting
+#define gsRecordSetting  903
+#endif
+#ifndef gsAudioPeakRMS
+#define gsAudioPeakRMS   214
+#endif
+#ifndef gsXMLProject
+#define gsXMLProject     1100005    /* project path, one text from offset 76 */
+#endif
+
+/* ---- guard words ------------------------------------------------------
+ * Each guard word is a setting under this key; a missing value is written
+ * back with the header's constant, so a site can change its words. */
+#define QEL_GUARDS_KEY "QEL\\Guards"
+
+uint32_t qelGuardWord(const char *name, uint32_t defaultValue);
+/* The guard text into buffer (cut to size, always terminated). */
+void qelGuardText(const char *name, const char *defaultText, char *buffer, uint32_t size);
+
+struct QelTerminateGuards {
+    uint32_t word1, word2, word3;  /* dwCmdAlt, dwPosition, dwStart */
+    uint32_t exitWord;             /* dwEnd: end the process */
+    char text[64];                 /* from offset 76 */
+};
+void qelReadTerminateGuards(QelTerminateGuards *guards);
+
+/* ---- router ---------------------------------------------------------- */
+extern uint32_t g_frontEndApp;
+
+int32_t qelCmdSubSystem(int64_t channel, Orvex *record);
+void CloseAppWindow(const char *title);
+BOOL CALLBACK FindWindowByTitleProc(HWND window, LPARAM found);
+
+/* ---- edit-recorder pairing ------------------------------------------- */
+int32_t qelEditRecordCmd(int64_t channel, Orvex *record);
+
+#endif
