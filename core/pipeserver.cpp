@@ -36,11 +36,26 @@ static const char kPipeName[] = QEL_PIPE_NAME;
 // How long the stop waits for the listener and for each connection thread.
 #define PIPE_JOIN_LIMIT_MS 3000
 
+// Start and stop may come at once from the host and from clients' own
+// start and stop records; they take turns.
+static CRITICAL_SECTION g_pipeStartStopLock;
+
 static BOOL CALLBACK initThreadsLock(PINIT_ONCE, PVOID, PVOID *)
 {
     InitializeCriticalSection(&g_pipeThreadsLock);
+    InitializeCriticalSection(&g_pipeStartStopLock);
     return TRUE;
 }
+
+class StartStopTurn {
+public:
+    StartStopTurn()
+    {
+        InitOnceExecuteOnce(&g_pipeThreadsOnce, initThreadsLock, NULL, NULL);
+        EnterCriticalSection(&g_pipeStartStopLock);
+    }
+    ~StartStopTurn() { LeaveCriticalSection(&g_pipeStartStopLock); }
+};
 
 static void threadsLock(void)
 {
@@ -85,7 +100,10 @@ static bool answerOwnRecord(Orvex *record)
             qelStopService();
         } else {
             qelStartService();
-            qelPipeServerStart();
+            // Arriving through a running server it finds the server up; one
+            // that raced with a stop must not start it again behind it.
+            if (g_pipeConnectionsRun)
+                qelPipeServerStart();
         }
     }
     return true;
@@ -235,6 +253,7 @@ static DWORD WINAPI PipeServerThread(void *argument)
 
 int32_t qelPipeServerStart(void)
 {
+    StartStopTurn turn;
     if (g_pipeServerStarted)
         return 1;
     koOSInitializeCriticalSection(&g_pipeServerLock);
@@ -315,6 +334,7 @@ static void joinConnectionThreads(void)
 
 extern "C" void qelPipeServerStop(void)
 {
+    StartStopTurn turn;
     g_pipeConnectionsRun = 0;
 
     if (g_pipeListenerThread) {
