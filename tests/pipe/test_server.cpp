@@ -188,6 +188,15 @@ TEST_F(ServiceHere, StartsTheService)
     EXPECT_NE(log.find("Create named pipe " QEL_PIPE_NAME " "), std::string::npos);
     EXPECT_EQ(qelInit(), 0); // service mode: no probe, no client of itself
     EXPECT_EQ(qelIsInProcess(), 1);
+    EXPECT_EQ(tsLogCount("qelPipeClient:"), 0);
+
+    // a second start while it runs opens nothing again
+    tsJournalStart();
+    EXPECT_EQ(__qelInitService(), 0);
+    EXPECT_TRUE(tsJournalFind("", "Open").empty());
+    RawClient c;
+    ASSERT_TRUE(c.connect());
+    EXPECT_TRUE(answers(c));
 }
 
 TEST_F(ServiceHere, MalformedMessagesLeaveItServing)
