@@ -222,10 +222,22 @@ TEST_F(Router, CloseAppOfTheReplayApplication)
 {
     RtWindow window("MirelakeLIVE! router test", tsConfigDir() + "win3.txt");
     ASSERT_TRUE(window.ready());
+    // with the channel requests in the library, a recording on channel
+    // index 1 is stopped before the window is asked to close
+    bool channelRequests = GetProcAddress(GetModuleHandleA("qel.dll"), "qelGetState") != nullptr;
+    Orvex rec = rtRecord(ctRecord);
+    qelCmd(1, &rec);
     setFrontEnd(16);
+    tsJournalClear();
     Orvex r = closeApp(QEL_CLOSEAPP_GUARD1, QEL_CLOSEAPP_GUARD2, QEL_CLOSEAPP_GUARD3);
     qelCmd(0, &r);
     EXPECT_TRUE(window.ended(5000));
+    bool stopped = false;
+    for (const auto &e : rtCmds("qelint.dll"))
+        stopped |= e.arg(0) == 1 && e.record.ctCmd == ctStop;
+    EXPECT_EQ(channelRequests, stopped);
+    Orvex stop = rtRecord(ctStop);
+    qelCmd(1, &stop);
     setFrontEnd(0);
 }
 
