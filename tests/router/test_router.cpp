@@ -314,10 +314,10 @@ TEST_F(Router, GuardWordsAreSettings)
     Orvex first = restart(0, 0, 0);
     qelCmd(0, &first);
     uint32_t v = 0;
-    ASSERT_EQ(0, koCFGValueDword(KO_ROOT_PROGRAM, "QEL\\Guards", "Restart1", &v, KO_CFG_READ));
+    ASSERT_EQ(0, koCFGValueDword(KO_ROOT_PROGRAM, "QEL\\Config", "RestartGuard1", &v, KO_CFG_READ));
     EXPECT_EQ(QEL_RESTART_GUARD1, v);
 
-    rtSetDword("QEL\\Guards", "Restart1", 0x11223344u);
+    rtSetDword("QEL\\Config", "RestartGuard1", 0x11223344u);
     Orvex r = restart(QEL_RESTART_GUARD1, QEL_RESTART_GUARD2, QEL_RESTART_SEL_SHUTDOWN);
     qelCmd(0, &r);
     EXPECT_EQ(-2, r.dwPosition);
@@ -325,7 +325,7 @@ TEST_F(Router, GuardWordsAreSettings)
     qelCmd(0, &r);
     EXPECT_EQ(0x11223344, r.dwPosition);
     EXPECT_EQ("restart shutdown\n", rtSyscalls());
-    rtSetDword("QEL\\Guards", "Restart1", QEL_RESTART_GUARD1);
+    rtSetDword("QEL\\Config", "RestartGuard1", QEL_RESTART_GUARD1);
 }
 
 Orvex install(const std::string &file, uint32_t flags)
