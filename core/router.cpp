@@ -154,7 +154,7 @@ static void debugDump(int64_t ch, const Orvex *record)
 static void restartMachine(Orvex *record)
 {
     ErrOut("Recieved valid system restart command.");
-    int reboot = (uint32_t)record->dwEnd == qelGuardWord("RestartReboot", QEL_RESTART_SEL_REBOOT);
+    int reboot = (uint32_t)record->dwEnd == qelGuardWord("RestartRebootWord", QEL_RESTART_SEL_REBOOT);
     if (sysRestartMachine(reboot) == SYS_RESTART_FAILED)
         record->dwPosition = -3;
 }
@@ -300,28 +300,28 @@ static int32_t routeRecord(int64_t ch, Orvex *record, uint32_t n)
             g_frontEndApp = (uint32_t)record->dwPosition;
             break;
         case gsSysCloseApp:
-            if ((uint32_t)record->dwPosition == qelGuardWord("CloseApp1", QEL_CLOSEAPP_GUARD1) &&
-                (uint32_t)record->dwStart == qelGuardWord("CloseApp2", QEL_CLOSEAPP_GUARD2) &&
-                (uint32_t)record->dwEnd == qelGuardWord("CloseApp3", QEL_CLOSEAPP_GUARD3))
+            if ((uint32_t)record->dwPosition == qelGuardWord("CloseAppGuard1", QEL_CLOSEAPP_GUARD1) &&
+                (uint32_t)record->dwStart == qelGuardWord("CloseAppGuard2", QEL_CLOSEAPP_GUARD2) &&
+                (uint32_t)record->dwEnd == qelGuardWord("CloseAppGuard3", QEL_CLOSEAPP_GUARD3))
                 closeFrontEnd();
             else
                 record->dwPosition = -2;
             break;
         case gsSysRestart: {
             uint32_t end = (uint32_t)record->dwEnd;
-            if ((uint32_t)record->dwPosition == qelGuardWord("Restart1", QEL_RESTART_GUARD1) &&
-                (uint32_t)record->dwStart == qelGuardWord("Restart2", QEL_RESTART_GUARD2) &&
-                (end == qelGuardWord("RestartShutdown", QEL_RESTART_SEL_SHUTDOWN) ||
-                 end == qelGuardWord("RestartReboot", QEL_RESTART_SEL_REBOOT)))
+            if ((uint32_t)record->dwPosition == qelGuardWord("RestartGuard1", QEL_RESTART_GUARD1) &&
+                (uint32_t)record->dwStart == qelGuardWord("RestartGuard2", QEL_RESTART_GUARD2) &&
+                (end == qelGuardWord("RestartShutdownWord", QEL_RESTART_SEL_SHUTDOWN) ||
+                 end == qelGuardWord("RestartRebootWord", QEL_RESTART_SEL_REBOOT)))
                 restartMachine(record);
             else
                 record->dwPosition = -2;
             break;
         }
         case gsSysInstall:
-            if ((uint32_t)record->dwPosition == qelGuardWord("Install1", QEL_INSTALL_GUARD1) &&
-                (uint32_t)record->dwStart == qelGuardWord("Install2", QEL_INSTALL_GUARD2) &&
-                (uint32_t)record->dwEnd == qelGuardWord("Install3", QEL_INSTALL_GUARD3))
+            if ((uint32_t)record->dwPosition == qelGuardWord("InstallGuard1", QEL_INSTALL_GUARD1) &&
+                (uint32_t)record->dwStart == qelGuardWord("InstallGuard2", QEL_INSTALL_GUARD2) &&
+                (uint32_t)record->dwEnd == qelGuardWord("InstallGuard3", QEL_INSTALL_GUARD3))
                 runInstaller(record);
             else
                 record->dwPosition = -2;

@@ -21,20 +21,10 @@
 #endif
 
 /* ---- guard words ------------------------------------------------------
- * Each guard word is a setting under this key; a missing value is written
- * back with the header's constant, so a site can change its words. */
-#define QEL_GUARDS_KEY "QEL\\Guards"
-
+ * Each guard word of the system commands is a setting under "QEL\Config";
+ * a missing value is written back with the public header's constant, so a
+ * site can change its words. */
 uint32_t qelGuardWord(const char *name, uint32_t defaultValue);
-/* The guard text into buffer (cut to size, always terminated). */
-void qelGuardText(const char *name, const char *defaultText, char *buffer, uint32_t size);
-
-struct QelTerminateGuards {
-    uint32_t word1, word2, word3;  /* dwCmdAlt, dwPosition, dwStart */
-    uint32_t exitWord;             /* dwEnd: end the process */
-    char text[64];                 /* from offset 76 */
-};
-void qelReadTerminateGuards(QelTerminateGuards *guards);
 
 /* ---- router ---------------------------------------------------------- */
 extern uint32_t g_frontEndApp;

@@ -222,10 +222,22 @@ TEST_F(Router, CloseAppOfTheReplayApplication)
 {
     RtWindow window("MirelakeLIVE! router test", tsConfigDir() + "win3.txt");
     ASSERT_TRUE(window.ready());
+    // with the channel requests in the library, a recording on channel
+    // index 1 is stopped before the window is asked to close
+    bool channelRequests = GetProcAddress(GetModuleHandleA("qel.dll"), "qelGetState") != nullptr;
+    Orvex rec = rtRecord(ctRecord);
+    qelCmd(1, &rec);
     setFrontEnd(16);
+    tsJournalClear();
     Orvex r = closeApp(QEL_CLOSEAPP_GUARD1, QEL_CLOSEAPP_GUARD2, QEL_CLOSEAPP_GUARD3);
     qelCmd(0, &r);
     EXPECT_TRUE(window.ended(5000));
+    bool stopped = false;
+    for (const auto &e : rtCmds("qelint.dll"))
+        stopped |= e.arg(0) == 1 && e.record.ctCmd == ctStop;
+    EXPECT_EQ(channelRequests, stopped);
+    Orvex stop = rtRecord(ctStop);
+    qelCmd(1, &stop);
     setFrontEnd(0);
 }
 
@@ -302,10 +314,10 @@ TEST_F(Router, GuardWordsAreSettings)
     Orvex first = restart(0, 0, 0);
     qelCmd(0, &first);
     uint32_t v = 0;
-    ASSERT_EQ(0, koCFGValueDword(KO_ROOT_PROGRAM, "QEL\\Guards", "Restart1", &v, KO_CFG_READ));
+    ASSERT_EQ(0, koCFGValueDword(KO_ROOT_PROGRAM, "QEL\\Config", "RestartGuard1", &v, KO_CFG_READ));
     EXPECT_EQ(QEL_RESTART_GUARD1, v);
 
-    rtSetDword("QEL\\Guards", "Restart1", 0x11223344u);
+    rtSetDword("QEL\\Config", "RestartGuard1", 0x11223344u);
     Orvex r = restart(QEL_RESTART_GUARD1, QEL_RESTART_GUARD2, QEL_RESTART_SEL_SHUTDOWN);
     qelCmd(0, &r);
     EXPECT_EQ(-2, r.dwPosition);
@@ -313,7 +325,7 @@ TEST_F(Router, GuardWordsAreSettings)
     qelCmd(0, &r);
     EXPECT_EQ(0x11223344, r.dwPosition);
     EXPECT_EQ("restart shutdown\n", rtSyscalls());
-    rtSetDword("QEL\\Guards", "Restart1", QEL_RESTART_GUARD1);
+    rtSetDword("QEL\\Config", "RestartGuard1", QEL_RESTART_GUARD1);
 }
 
 Orvex install(const std::string &file, uint32_t flags)
