@@ -310,6 +310,8 @@ TEST_F(Router, RestartResults)
 
 TEST_F(Router, GuardWordsAreSettings)
 {
+    char buf[MAX_PATH];
+    ASSERT_GT(GetEnvironmentVariableA("QEL_SYSCALLS", buf, sizeof(buf)), 0u);
     // the defaults are written back on first use
     Orvex first = restart(0, 0, 0);
     qelCmd(0, &first);
