@@ -284,3 +284,17 @@ TEST_F(SimRec, JournalAcrossProcesses)
     }
     EXPECT_EQ(pids.size(), 2u);
 }
+
+// A child process takes its clock offset from the environment; the status
+// time the simulated recorder stamps follows it.
+TEST_F(CoreTest, ClockOffsetFromEnvironment)
+{
+    SetEnvironmentVariableA("KSYNC_CLOCK_OFFSET_MS", "3000000000");
+    std::string out = run("init start open:0 cmd:0:12 quit");
+    SetEnvironmentVariableA("KSYNC_CLOCK_OFFSET_MS", NULL);
+    size_t p = out.find(" alt=");
+    ASSERT_NE(p, std::string::npos) << out;
+    uint32_t stamp = (uint32_t)strtoul(out.c_str() + p + 5, NULL, 10);
+    uint32_t expected = (uint32_t)(GetTickCount64() + 3000000000ull);
+    EXPECT_LT((uint32_t)(expected - stamp), 30000u) << out;
+}
