@@ -5,6 +5,7 @@
 #include "testsupport.h"
 #include "journal.h"
 #include <gtest/gtest.h>
+#include <set>
 #include <string.h>
 
 namespace {
@@ -121,8 +122,11 @@ TEST_F(ServerProcess, ServesItsChannelsAndAnswersItsOwnRecords)
 TEST_F(ScriptedServerProcess, OpensRangesUpToTheFirstFailure)
 {
     // the server opened 0-3 and 64-65, each range up to its first failure
-    auto opens = tsJournalFind("qelext.dll", "Open");
-    ASSERT_EQ(opens.size(), 3u);
+    // (its first open also ran the open-all, which asks the same channels)
+    std::set<int64_t> asked;
+    for (const JournalEntry &e : tsJournalFind("qelext.dll", "Open"))
+        asked.insert(e.arg(0));
+    EXPECT_EQ(asked, (std::set<int64_t>{0, 1, 2}));
     EXPECT_EQ(qelOpen(1), 1);
     EXPECT_EQ(qelOpen(65), 65);
     EXPECT_EQ(qelOpen(66), -1);
