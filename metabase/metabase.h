@@ -113,7 +113,7 @@ void mbNameRequest(Orvex *record);
 
 // ---- worker threads, replay marks and the report (mbthreads_hooks.cpp) ----
 void MetaBaseStartInternalThreads(void);
-void MetaBaseStopInternalThreads(void);
+extern "C" void MetaBaseStopInternalThreads(void);
 int32_t MetaBaseSetReplayMark(const char *table, char *tag, const char *value, int32_t frame);
 int32_t MetaBaseGetReplayMark(const char *table, const char *tag, char *piconPath, int32_t *frame);
 int32_t MetaBaseDeletePicons(void);

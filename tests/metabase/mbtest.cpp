@@ -3,6 +3,26 @@
 #include <string.h>
 #include "koutil.h"
 #include "sqlite3.h"
+#include "journal.h"
+
+namespace {
+class LibraryEnv : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        tsJournalStart();
+        SetEnvironmentVariableA("QEL_SYSCALLS", (tsConfigDir() + "syscalls.txt").c_str());
+        ASSERT_EQ(0, qelInit());
+        ASSERT_EQ(0, qelStart());
+    }
+    void TearDown() override { qelQuit(); }
+};
+} // namespace
+
+void mbLibraryEnvironment()
+{
+    testing::AddGlobalTestEnvironment(new LibraryEnv);
+}
 
 Rows sqlRows(const std::string &path, const std::string &sql)
 {

@@ -37,6 +37,11 @@ Orvex mbRecord(uint32_t command, uint32_t code, const std::string &text, const s
 std::string mbText(const Orvex &r);          // text from +76
 std::string mbSecondText(const Orvex &r);    // text after the first zero from +76
 
+// The library initialised and started in process (the channel modules'
+// stand-ins, system calls recorded, not made), so that the metabase's own
+// requests through qelCmd reach its router. Register once per executable.
+void mbLibraryEnvironment();
+
 // Every test starts with the metabase closed, a fresh store and an empty
 // media folder configured for internal channel 1.
 class MetaBaseTest : public ::testing::Test {

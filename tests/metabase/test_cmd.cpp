@@ -19,6 +19,8 @@ static std::string readDebugLog()
     return out;
 }
 
+static const bool g_library = (mbLibraryEnvironment(), true);
+
 class MetaBaseCmd : public MetaBaseTest {
 protected:
     std::string path;
@@ -442,4 +444,30 @@ TEST_F(MetaBaseCmd, DebugLogFileLines)
         << log;
     koCFGValueDword(KO_ROOT_PROGRAM, "QEL\\Config", "zem_log", &off, KO_CFG_WRITE);
     DeleteFileA(kDebugLog);
+}
+
+TEST_F(MetaBaseCmd, RecordsThroughQelCmd)
+{
+    Orvex add = mbRecord(ctSetValue, gsMBFileAdd, "Game1?Play1");
+    add.dwPosition = 0;
+    add.dwEnd = 1;
+    EXPECT_EQ(qelCmd(-1, &add), 1);
+    Orvex set = mbRecord(ctSetValue, gsMBSetTag, "Game1:Play1$,PLAY_TYPE=Run");
+    set.lSpeed = 1;
+    set.dwStart = 0;
+    EXPECT_EQ(qelCmd(-1, &set), 0);
+    EXPECT_EQ(valueOf("Game1?Play1$", "PLAY_TYPE"), "Run|0|1");
+    Orvex get = mbRecord(ctGetValue, gsMBTag, "Game1?Play1$,PLAY_TYPE");
+    get.cfFlags = cfTagDirect;
+    get.dwEnd = 0;
+    EXPECT_EQ(qelCmd(-1, &get), 1);
+    EXPECT_EQ(mbSecondText(get), "Run");
+    Orvex name = mbRecord(ctGetValue, gsMBName, "");
+    name.dwStart = 1;
+    EXPECT_EQ(qelCmd(-1, &name), 1);
+    EXPECT_EQ(mbText(name), "Game1");
+    Orvex count = mbRecord(ctGetValue, gsMBFileCount, "Game1?Play");
+    count.dwStart = 1;
+    count.dwEnd = 0;
+    EXPECT_EQ(qelCmd(-1, &count), 1);
 }

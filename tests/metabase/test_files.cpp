@@ -33,6 +33,8 @@ static std::string makeGame(const char *game, const char *date, std::initializer
     return path;
 }
 
+static const bool g_library = (mbLibraryEnvironment(), true);
+
 TEST_F(MetaBaseFiles, DefaultFileIsCreatedWhenMissing)
 {
     char path[260] = "";
