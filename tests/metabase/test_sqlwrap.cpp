@@ -56,6 +56,12 @@ TEST(SqlWrap, CompileErrorHasEmptyText)
     EXPECT_EQ(db.execDML("insert into missing values (1)"), -1);
     EXPECT_EQ(db.execDML("create table t (a integer, b char(10))"), 0);
     EXPECT_EQ(db.execDML("insert into t values (1, 'x'), (2, NULL)"), 2);
+    // a failing step reports the specific code and the engine's text
+    db.execDML("create unique index u on t (a)");
+    std::string msg = messageOf([&] { db.execQuery("insert into t values (1, 'y')"); });
+    EXPECT_EQ(msg.rfind("SQLITE_CONSTRAINT[19]: ", 0), 0u) << msg;
+    EXPECT_NE(msg.find("UNIQUE"), std::string::npos) << msg;
+    EXPECT_EQ(db.execScalar("select count(*) from t"), 2);
 }
 
 TEST(SqlWrap, QueryCursorAndFieldAccess)

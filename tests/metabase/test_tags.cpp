@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <regex>
 #include <string.h>
+#include "sqlite3.h"
 
 class MetaBaseTags : public MetaBaseTest {
 protected:
@@ -232,4 +233,39 @@ TEST_F(MetaBaseTags, CountAndFindWithFilters)
     EXPECT_EQ(qelMetaBaseFileName(0, name, sub, suffix, "", 0, 0), -1);
     // the count opens the game's file by name
     EXPECT_EQ(qelMetaBaseFileCount("T1", "Play", "", "", 1, 0), 2);
+}
+
+static int execOther(const std::string &path, const char *sql, int busyMs = 2000)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_busy_timeout(db, busyMs);
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return rc;
+}
+
+TEST_F(MetaBaseTags, SchemaChangedByAnotherConnection)
+{
+    add("T1", "Play1");
+    ASSERT_EQ(execOther(path, "create table \"T1?Other$\" (MetaDataTag char(512), sValue char(512), "
+                              "iValue integer, Type integer)"),
+              SQLITE_OK);
+    EXPECT_EQ(qelMetaBaseSetTag("T1?Other$", "A", "x", 0, 1), 0);
+    EXPECT_EQ(sqlTagRows(path, "T1?Other$").size(), 1u);
+}
+
+TEST_F(MetaBaseTags, AFailedWriteStillEndsItsTransaction)
+{
+    std::string bad = add("T1", "Bad"), good = add("T1", "Good");
+    ASSERT_EQ(execOther(path, "create trigger refuse before insert on \"T1?Bad$\" "
+                              "begin select raise(abort, 'refused'); end"),
+              SQLITE_OK);
+    EXPECT_EQ(qelMetaBaseTagIndex(bad.c_str(), "A"), -1);
+    EXPECT_EQ(qelMetaBaseSetTag(bad.c_str(), "A", "x", 0, 1), -1);
+    // no transaction is left open: another connection can write at once
+    EXPECT_EQ(execOther(path, "begin immediate; commit;", 200), SQLITE_OK);
+    EXPECT_EQ(qelMetaBaseSetTag(good.c_str(), "B", "y", 0, 1), 0);
+    EXPECT_EQ(sqlTagRows(path, good).size(), 1u);
+    EXPECT_EQ(sqlTagRows(path, bad).size(), 0u);
 }
