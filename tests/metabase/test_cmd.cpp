@@ -5,6 +5,7 @@
 #include <string.h>
 #include <algorithm>
 #include "koutil.h"
+#include "sqlite3.h"
 
 static const char *kDebugLog = "C:\\zem_only.log";
 
@@ -417,31 +418,44 @@ TEST_F(MetaBaseCmd, CodesAndCommandsNotServed)
     EXPECT_EQ(qelMetaBaseCmd(&big), -1);
 }
 
+// The debug log file is one fixed file for the whole machine, and every
+// process's create request deletes it: a run that another test process
+// disturbed is tried again.
 TEST_F(MetaBaseCmd, DebugLogFileLines)
 {
     uint32_t on = 1, off = 0;
     koCFGValueDword(KO_ROOT_PROGRAM, "QEL\\Config", "zem_dbmsg", &off, KO_CFG_WRITE);
     koCFGValueDword(KO_ROOT_PROGRAM, "QEL\\Config", "zem_log", &on, KO_CFG_WRITE);
-    DeleteFileA(kDebugLog);
     mbPinTime("2012-07-03 13:05:09");
-    ASSERT_EQ(addSports("Game1?Play1"), 1);
-    setTag("Game1?Play1$,QTR=2", 2);
-    std::string log = readDebugLog();
-    EXPECT_NE(log.find("1:05:09\tProcessing Database Request: Add Default Fields (command to follow)\n"
-                       "1:05:09\tGame1?Play1\n"),
-              std::string::npos)
-        << log;
-    EXPECT_NE(log.find("1:05:09\tProcessing Database Request: Set Value (command to follow)\n1:05:09\tGame1?Play1$,QTR=2\n"),
-              std::string::npos)
-        << log;
+    std::string log, addLines, setLines;
+    for (int attempt = 1; attempt <= 10; attempt++) {
+        DeleteFileA(kDebugLog);
+        std::string table = "Game1?Play" + std::to_string(attempt);
+        ASSERT_EQ(addSports(table), 1);
+        setTag(table + "$,QTR=2", 2);
+        log = readDebugLog();
+        addLines = "1:05:09\tProcessing Database Request: Add Default Fields (command to follow)\n1:05:09\t" +
+                   table + "\n";
+        setLines = "1:05:09\tProcessing Database Request: Set Value (command to follow)\n1:05:09\t" + table +
+                   "$,QTR=2\n";
+        if (log.find(addLines) != std::string::npos && log.find(setLines) != std::string::npos)
+            break;
+    }
+    EXPECT_NE(log.find(addLines), std::string::npos) << log;
+    EXPECT_NE(log.find(setLines), std::string::npos) << log;
     EXPECT_EQ(tsLogCount("qeliFsql"), 0);
 
     // a new game starts a new debug log
-    Orvex create = mbRecord(ctSetValue, gsMBCreate, "", "Game2");
-    EXPECT_EQ(qelMetaBaseCmd(&create), 1);
-    log = readDebugLog();
-    EXPECT_EQ(log.rfind("1:05:09\tProcessing Database Request: Create (command to follow)\n1:05:09\tGame2\n", 0), 0u)
-        << log;
+    const std::string created = "1:05:09\tProcessing Database Request: Create (command to follow)\n1:05:09\tGame2\n";
+    for (int attempt = 1; attempt <= 10; attempt++) {
+        tsWriteFile(kDebugLog, "old line\n");
+        Orvex create = mbRecord(ctSetValue, gsMBCreate, "", "Game2");
+        EXPECT_EQ(qelMetaBaseCmd(&create), 1);
+        log = readDebugLog();
+        if (log.rfind(created, 0) == 0)
+            break;
+    }
+    EXPECT_EQ(log.rfind(created, 0), 0u) << log;
     koCFGValueDword(KO_ROOT_PROGRAM, "QEL\\Config", "zem_log", &off, KO_CFG_WRITE);
     DeleteFileA(kDebugLog);
 }
@@ -470,4 +484,33 @@ TEST_F(MetaBaseCmd, RecordsThroughQelCmd)
     count.dwStart = 1;
     count.dwEnd = 0;
     EXPECT_EQ(qelCmd(-1, &count), 1);
+}
+
+TEST_F(MetaBaseCmd, EngineErrorsEndTheRequest)
+{
+    ASSERT_EQ(addSports("Game1?Play1"), 1);
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_busy_timeout(db, 5000);
+    ASSERT_EQ(sqlite3_exec(db, "create trigger refuse before insert on \"Game1?Play1$\" "
+                               "begin select raise(abort, 'refused'); end",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    // through the router: its guard answers -1 with "CmdExp"
+    tsClearLog();
+    Orvex r = mbRecord(ctSetValue, gsMBSetTag, "Game1?Play1$,NEW_TAG=1");
+    r.lSpeed = 2;
+    r.dwStart = 0;
+    EXPECT_EQ(qelCmd(-1, &r), -1);
+    EXPECT_EQ(tsLogCount("CmdExp"), 1) << tsLogText();
+    // called directly: the export answers -1 itself
+    r = mbRecord(ctSetValue, gsMBSetTag, "Game1?Play1$,NEW_TAG=1");
+    r.lSpeed = 2;
+    r.dwStart = 0;
+    EXPECT_EQ(qelMetaBaseCmd(&r), -1);
+    EXPECT_EQ(tsLogCount("CmdExp"), 1);
+    // and the connection goes on
+    EXPECT_EQ(setTag("Game1?Play1$,QTR=3", 2), 0);
+    EXPECT_EQ(valueOf("Game1?Play1$", "QTR"), "3|3|2");
 }
