@@ -514,3 +514,47 @@ TEST_F(MetaBaseCmd, EngineErrorsEndTheRequest)
     EXPECT_EQ(setTag("Game1?Play1$,QTR=3", 2), 0);
     EXPECT_EQ(valueOf("Game1?Play1$", "QTR"), "3|3|2");
 }
+
+TEST_F(MetaBaseCmd, TwoTextFormEscapesClipPaths)
+{
+    // the clip travels in szFileName; ":" and "\" are stored escaped
+    Orvex add = mbRecord(ctSetValue, gsMBFileAdd, "Cam", "C:\\clips\\ab.mov");
+    add.dwPosition = 0;
+    add.dwEnd = 0;
+    ASSERT_EQ(qelMetaBaseCmd(&add), 1);
+    std::string table = mbText(add);
+    EXPECT_EQ(table.rfind("C%3A%5Cclips%5Cab.mov?Cam$", 0), 0u) << table;
+    EXPECT_EQ(sqlTables(path), std::vector<std::string>{table});
+    std::string guid = table.substr(table.find('$') + 1);
+    EXPECT_EQ(guid.size(), 36u);
+
+    // the find answers the clip turned back, with its suffix
+    Orvex f = mbRecord(ctGetValue, gsMBFileName, "Cam", "C:\\clips\\ab.mov");
+    f.dwPosition = 0;
+    f.dwStart = 1;
+    f.dwEnd = 0;
+    EXPECT_EQ(qelMetaBaseCmd(&f), 1);
+    EXPECT_EQ(mbText(f), "Cam");
+    EXPECT_EQ(std::string(f.szFileName), "C:\\clips\\ab.mov$" + guid);
+
+    // the escaped name addresses the table in the question-mark form; with
+    // an empty request text, a "$" in the second text names the table
+    Orvex w = mbRecord(ctSetValue, gsMBSetTag, table + ",Title=Hello");
+    w.lSpeed = 1;
+    w.dwStart = 0;
+    EXPECT_EQ(qelMetaBaseCmd(&w), 0);
+    EXPECT_EQ(sqlTagRows(path, table), (Rows{{"Title", "Hello", "0", "1"}}));
+    Orvex r = mbRecord(ctGetValue, gsMBTag, "", "C:\\clips\\ab.mov$" + table);
+    r.dwPosition = 0;
+    r.dwEnd = 0;
+    EXPECT_EQ(qelMetaBaseCmd(&r), 1);
+    EXPECT_EQ(mbText(r), "Title");
+    EXPECT_EQ(mbSecondText(r), "Hello");
+
+    // the report flag of a tag read goes to the report
+    Orvex rep = mbRecord(ctGetValue, gsMBTag, "Game1?Play1$,QTR");
+    rep.cfFlags = cfClipAll;
+    rep.dwPosition = 1;
+    EXPECT_EQ(qelMetaBaseCmd(&rep), 1);
+    EXPECT_EQ(rep.dwPosition, 1);
+}
