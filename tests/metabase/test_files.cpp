@@ -213,3 +213,19 @@ TEST_F(MetaBaseFiles, AnotherProcessSeesOnlyWholeTransactions)
         << dump.substr(0, 400);
     EXPECT_NE(dump.find("Whole?Play1$|ROFFICIAL_RESULT|Logged|0|1"), std::string::npos);
 }
+
+TEST_F(MetaBaseFiles, AddOpensTheNamedFileWhenNoneIsOpen)
+{
+    std::string path = mbMediaDir() + "Direct.db";
+    ASSERT_EQ(qelMetaBaseCreate(path.c_str()), 1);
+    qelMetaBaseClose();
+    char name[260] = "Direct";
+    EXPECT_EQ(qelMetaBaseFileAdd(name, "Play1", 0, 1), 1);
+    EXPECT_STREQ(name, "Direct?Play1$");
+    qelMetaBaseClose();
+    EXPECT_EQ(sqlTables(path), std::vector<std::string>{"Direct?Play1$"});
+    char missing[260] = "Dire";
+    EXPECT_EQ(qelMetaBaseFileAdd(missing, "Play1", 0, 1), -1); // no search by containment here
+    char empty[260] = "";
+    EXPECT_EQ(qelMetaBaseFileAdd(empty, "Play1", 0, 1), -1);
+}
