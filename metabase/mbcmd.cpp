@@ -562,6 +562,8 @@ extern "C" QELAPI int32_t qelMetaBaseCmd(Orvex *record)
     } catch (CSQLite3Exception &e) {
         MetaBaseLog(e.errorMessage());
         return -1;
+    } catch (...) {
+        return -1;
     }
 }
 

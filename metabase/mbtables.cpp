@@ -254,6 +254,8 @@ extern "C" QELAPI int32_t qelMetaBaseFileAdd(char *name, const char *subName, in
     } catch (CSQLite3Exception &e) {
         MetaBaseLog(e.errorMessage());
         return 0;
+    } catch (...) {
+        return 0;
     }
 }
 
@@ -264,6 +266,8 @@ extern "C" QELAPI int32_t qelMetaBaseFileRename(const char *search, const char *
     } catch (CSQLite3Exception &e) {
         MetaBaseLog(e.errorMessage());
         return 0;
+    } catch (...) {
+        return 0;
     }
 }
 
@@ -273,6 +277,8 @@ extern "C" QELAPI int32_t qelMetaBaseFileRemove(const char *clip, const char *su
         return mbFileRemove(clip, subName, suffix);
     } catch (CSQLite3Exception &e) {
         MetaBaseLog(e.errorMessage());
+        return -1;
+    } catch (...) {
         return -1;
     }
 }
@@ -285,6 +291,8 @@ extern "C" QELAPI int32_t qelMetaBaseFileCount(const char *name, const char *sub
     } catch (CSQLite3Exception &e) {
         MetaBaseLog(e.errorMessage());
         return -1;
+    } catch (...) {
+        return -1;
     }
 }
 
@@ -295,6 +303,8 @@ extern "C" QELAPI int32_t qelMetaBaseFileName(int32_t index, char *name, char *s
         return mbFileName(index, name, subName, suffix, filter, all, fileMode);
     } catch (CSQLite3Exception &e) {
         MetaBaseLog(e.errorMessage());
+        return -1;
+    } catch (...) {
         return -1;
     }
 }
