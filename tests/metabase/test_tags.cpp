@@ -269,3 +269,45 @@ TEST_F(MetaBaseTags, AFailedWriteStillEndsItsTransaction)
     EXPECT_EQ(sqlTagRows(path, good).size(), 1u);
     EXPECT_EQ(sqlTagRows(path, bad).size(), 0u);
 }
+
+TEST_F(MetaBaseTags, ThreadsShareTheConnection)
+{
+    const int kThreads = 4, kTags = 40;
+    std::vector<std::string> tables;
+    for (int t = 0; t < kThreads; t++)
+        tables.push_back(add("T1", ("Play" + std::to_string(t + 1)).c_str()));
+    struct Job {
+        std::string table;
+        int failures;
+    };
+    std::vector<Job> jobs;
+    for (auto &t : tables)
+        jobs.push_back({t, 0});
+    std::vector<HANDLE> threads;
+    for (auto &job : jobs) {
+        threads.push_back(CreateThread(
+            nullptr, 0,
+            [](void *p) -> DWORD {
+                Job *j = (Job *)p;
+                for (int i = 0; i < kTags; i++) {
+                    std::string tag = "TAG_" + std::to_string(i);
+                    if (qelMetaBaseSetTag(j->table.c_str(), tag.c_str(), "", i, 2) != 0)
+                        j->failures++;
+                    char name[260], value[260] = "";
+                    strcpy(name, tag.c_str());
+                    int32_t iv = -1, type = 0;
+                    if (qelMetaBaseGetTag(j->table.c_str(), -1, name, value, &iv, &type) != 1 || iv != i)
+                        j->failures++;
+                }
+                return 0;
+            },
+            &job, 0, nullptr));
+    }
+    ASSERT_EQ(WaitForMultipleObjects((DWORD)threads.size(), threads.data(), TRUE, 120000), WAIT_OBJECT_0);
+    for (HANDLE h : threads)
+        CloseHandle(h);
+    for (auto &job : jobs) {
+        EXPECT_EQ(job.failures, 0) << job.table;
+        EXPECT_EQ(sqlTagRows(path, job.table).size(), (size_t)kTags) << job.table;
+    }
+}
