@@ -344,7 +344,7 @@ static int32_t routeRecord(int64_t ch, Orvex *record, uint32_t n)
         case gsMBFileRename:
         case gsMBReplayMark:
         case gsMBCheckRecord:
-            return qelMetaBaseCmd(record);
+            return MetaBaseCmd(record);
         default:
             break;
         }
@@ -356,7 +356,7 @@ static int32_t routeRecord(int64_t ch, Orvex *record, uint32_t n)
         case gsMBReplayMark:
         case gsMBName:
         case gsMBDump:
-            return qelMetaBaseCmd(record);
+            return MetaBaseCmd(record);
         case gsFrontEndApp:
             record->cfFlags |= cfPosition;
             record->dwPosition = (int32_t)g_frontEndApp;

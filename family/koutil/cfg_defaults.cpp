@@ -36,6 +36,9 @@ static const CfgDefault kDefaults[] = {
     {"QEL\\Network1", "Enabled", 0, nullptr},
     {"QEL\\Advanced\\Pevrin", "DisableWave", 0, nullptr},
     {"Quorin\\Pellmere", "ProxyAppEnable", 0, nullptr},
+    // metabase debug switches: family log, and the fixed debug log file
+    {"QEL\\Config", "zem_dbmsg", 0, nullptr},
+    {"QEL\\Config", "zem_log", 0, nullptr},
     // guard words of the system commands
     {"QEL\\Config", "CloseAppGuard1", QEL_CLOSEAPP_GUARD1, nullptr},
     {"QEL\\Config", "CloseAppGuard2", QEL_CLOSEAPP_GUARD2, nullptr},
