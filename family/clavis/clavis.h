@@ -16,6 +16,10 @@ extern "C" {
  * padded with spaces, then a zero (9 bytes in all). Returns destination. */
 CLAVISAPI char *strcpyClip(char *destination, const char *source);
 
+/* Non-zero when the name is a special clip (it begins with ':'): a source
+ * the recorder makes itself, not a media file. 0 for a null name. */
+CLAVISAPI int IsSpecialClip(const char *name);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,14 +1,8 @@
 // Open media files are kept in one list so the quit can close them all.
-#include "fileward.h"
-#include <windows.h>
+#include "fileward_internal.h"
 #include <stdlib.h>
 #include <string.h>
 #include <set>
-
-struct MediaFile {
-    HANDLE file;
-    char path[MAX_PATH];
-};
 
 static SRWLOCK g_lock = SRWLOCK_INIT;
 static std::set<MediaFile *> g_open;
@@ -22,7 +16,7 @@ extern "C" MFHANDLE mfOpen(const char *name, uint32_t access, uint32_t share, vo
                            flags ? flags : FILE_ATTRIBUTE_NORMAL, (HANDLE)templ);
     if (h == INVALID_HANDLE_VALUE)
         return 0;
-    MediaFile *f = new MediaFile;
+    MediaFile *f = new MediaFile();
     f->file = h;
     strcpy(f->path, name);
     AcquireSRWLockExclusive(&g_lock);
@@ -66,4 +60,13 @@ extern "C" int32_t mfOpenCount(void)
     int32_t n = (int32_t)g_open.size();
     ReleaseSRWLockShared(&g_lock);
     return n;
+}
+
+MediaFile *mfLookup(MFHANDLE handle)
+{
+    MediaFile *f = (MediaFile *)handle;
+    AcquireSRWLockShared(&g_lock);
+    bool known = f && g_open.count(f) > 0;
+    ReleaseSRWLockShared(&g_lock);
+    return known ? f : nullptr;
 }

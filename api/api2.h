@@ -1,0 +1,13 @@
+// Internal helpers shared by the clip, identity, error-log, project and
+// video-format sources.
+#ifndef QEL_API2_H
+#define QEL_API2_H
+
+#include "api.h"
+
+// Sends a record to table index 0 (the first channel opened) with qelCmd.
+// 1 when no table exists and 2 when index 0 does not resolve (nothing sent
+// either way); otherwise 0 with qelCmd's answer in *result.
+int32_t apiSendToFirst(Orvex *record, int32_t *result);
+
+#endif
