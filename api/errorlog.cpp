@@ -53,7 +53,7 @@ extern "C" int32_t qelGetErrorLength(const int32_t *index, int32_t *length)
     int32_t result = 0;
     if (apiSendToFirst(&r, &result) != 0)
         return 0;
-    int32_t n = (int32_t)strnlen(r.arbID, ORVEX_TEXT_LEN - 1);
+    int32_t n = (int32_t)strnlen((const char *)&r + offsetof(Orvex, arbID), ORVEX_TEXT_LEN - 1);
     if (length)
         *length = n;
     return n;

@@ -108,7 +108,8 @@ FILEWARDAPI int32_t mfClose(MFHANDLE *handle);
 FILEWARDAPI int32_t mfChannels(MFHANDLE *handle, uint32_t *video, uint32_t *audio, uint32_t *other);
 
 /* Fills the records that are given (each optional) for the file's stream
- * number (1 is the first). 0 done; -1 for a bad handle or unreadable file;
+ * number (1 is the first). handle is the address of the handle variable;
+ * the handle value itself (cast) is accepted as well. 0 done; -1 for a bad handle or unreadable file;
  * 1 when a video or audio record is asked of a file without that stream. */
 FILEWARDAPI int32_t mfGetFileInfo(MFHANDLE *handle, int32_t stream, MFFILEINFO *file,
                                   MFVIDEOINFO *video, MFAUDIOINFO *audio, void *reserved);

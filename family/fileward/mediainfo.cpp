@@ -267,9 +267,19 @@ void mfParse(MediaFile *f)
     f->video.dwFormat = f->info.dwFormat;
 }
 
+// The questions take the address of the caller's handle variable; a caller
+// that passes the handle itself is understood too (it names an open file,
+// which no address of a variable does).
+static MediaFile *fileOf(MFHANDLE *handle)
+{
+    if (MediaFile *direct = mfLookup((MFHANDLE)handle))
+        return direct;
+    return handle ? mfLookup(*handle) : nullptr;
+}
+
 extern "C" int32_t mfChannels(MFHANDLE *handle, uint32_t *video, uint32_t *audio, uint32_t *other)
 {
-    MediaFile *f = handle ? mfLookup(*handle) : nullptr;
+    MediaFile *f = fileOf(handle);
     if (!f)
         return -1;
     mfParse(f);
@@ -288,7 +298,7 @@ extern "C" int32_t mfGetFileInfo(MFHANDLE *handle, int32_t stream, MFFILEINFO *f
                                  MFVIDEOINFO *video, MFAUDIOINFO *audio, void *reserved)
 {
     (void)reserved;
-    MediaFile *f = handle ? mfLookup(*handle) : nullptr;
+    MediaFile *f = fileOf(handle);
     if (!f || stream < 1)
         return -1;
     mfParse(f);

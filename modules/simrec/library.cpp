@@ -1,6 +1,7 @@
 // The simulated recorder's clip list, timeline (EDL), metadata, error log
 // and the values it keeps. Called with the module's lock held.
 #include "simlib.h"
+#include "simapi.h"
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -11,11 +12,8 @@
 #include <vector>
 
 namespace {
-struct Clip {
-    std::string id;             // 8 characters, space padded
-    int32_t start, end;
-    uint32_t video, audio, info;
-    std::string file;
+// What the library keeps beside the clip list of clips.cpp.
+struct ClipExtra {
     std::map<int32_t, std::string> meta;
 };
 
@@ -42,7 +40,7 @@ struct Shape {
 };
 
 struct Library {
-    std::vector<Clip> clips;
+    std::map<std::string, ClipExtra> extra;    // by clip id
     std::vector<Edit> edl;
     std::vector<ErrorEntry> errors;
     bool errorLogOn = true;
@@ -108,12 +106,9 @@ static void putText(Orvex *r, size_t offset, const std::string &text)
     ((char *)r)[offset + n] = 0;
 }
 
-static Clip *findClip(Library &l, const std::string &id)
+static bool clipExists(SimChannel *c, const std::string &id)
 {
-    for (Clip &c : l.clips)
-        if (c.id == id)
-            return &c;
-    return nullptr;
+    return simClipFind(c, id.c_str()) != nullptr;
 }
 
 static int32_t fail(SimChannel *c, const Orvex *r, uint16_t code, const std::string &text)
@@ -170,16 +165,8 @@ static int32_t doInsert(SimChannel *c, Orvex *r)
     int32_t end = (r->cfFlags & cfEnd) ? r->dwEnd : start + 100;
     if (end < start)
         return fail(c, r, 2, "Insert: out point before in point");
-    Clip *clip = findClip(l, id);
-    if (!clip) {
-        Clip n;
-        n.id = id;
-        n.start = start;
-        n.end = end;
-        masksOf(r, &n.video, &n.audio, &n.info);
-        n.file = file;
-        l.clips.push_back(n);
-    }
+    if (!clipExists(c, id) && !simClipAdd(c, id.c_str(), start, end, file.c_str()))
+        return fail(c, r, 4, "Insert: clip library full");
     Edit e;
     e.recordIn = (r->cfFlags & cfPosition) ? r->dwPosition : timelineEnd(l);
     e.playIn = start;
@@ -227,7 +214,7 @@ static int32_t doBlank(SimChannel *c, Orvex *r)
         l.edl.clear();
     } else if (r->lSpeed == 0) {
         std::string id = padId(r->arbID);
-        if (!findClip(l, id))
+        if (!clipExists(c, id))
             return fail(c, r, 1, "Blank: no such clip " + id);
         cutRange(l, from, to, ripple, &id);
     } else {
@@ -242,10 +229,9 @@ static int32_t doDelete(SimChannel *c, Orvex *r)
     Library &l = lib(c);
     if (r->arbID[0]) {
         std::string id = padId(r->arbID);
-        auto it = std::find_if(l.clips.begin(), l.clips.end(), [&](const Clip &x) { return x.id == id; });
-        if (it == l.clips.end())
+        if (!simClipRemove(c, id.c_str()))
             return fail(c, r, 1, "Delete: no such clip " + id);
-        l.clips.erase(it);
+        l.extra.erase(id);
         cutRange(l, 0, -1, false, &id);
     } else {
         int32_t from = (r->cfFlags & cfStart) ? r->dwStart : 0;
@@ -325,25 +311,6 @@ int32_t simLibraryGet(SimChannel *c, Orvex *r, bool *handled)
     Library &l = lib(c);
     *handled = true;
     switch (r->dwCmdAlt) {
-    case 90: {  // next clip
-        std::string id = padId(r->arbID);
-        size_t next = 0;
-        if (id != std::string(8, ' ')) {
-            next = l.clips.size();
-            for (size_t i = 0; i < l.clips.size(); i++)
-                if (l.clips[i].id == id)
-                    next = i + 1;
-        }
-        if (next < l.clips.size()) {
-            memcpy(r->arbID, l.clips[next].id.data(), 8);
-            r->dwStart = l.clips[next].start;
-            r->dwEnd = l.clips[next].end;
-        } else {
-            memset(r->arbID, ' ', 8);
-        }
-        r->arbID[8] = 0;
-        return 0;
-    }
     case 93: {  // move the EDL cursor on
         int at = editAt(l, r->dwPosition);
         const Edit *next = (at >= 0 && (size_t)at + 1 < l.edl.size()) ? &l.edl[at + 1] : nullptr;
@@ -353,23 +320,6 @@ int32_t simLibraryGet(SimChannel *c, Orvex *r, bool *handled)
     case 94: {  // the edit at the cursor
         int at = editAt(l, r->dwPosition);
         answerEdit(r, at >= 0 ? &l.edl[at] : nullptr);
-        return 0;
-    }
-    case 95: {  // clip information
-        Clip *clip = findClip(l, padId(r->arbID));
-        if (!clip) {
-            r->dwStart = -1;
-            r->dwEnd = -1;
-            return fail(c, r, 1, "ClipInfo: no such clip " + padId(r->arbID));
-        }
-        memcpy(r->arbID, clip->id.data(), 8);
-        r->arbID[8] = 0;
-        r->dwStart = clip->start;
-        r->dwEnd = clip->end;
-        r->dwVideoChannels = clip->video;
-        r->dwAudioChannels = clip->audio;
-        r->dwInfoChannels = clip->info;
-        putText(r, offsetof(Orvex, szFileName), clip->file);
         return 0;
     }
     case 97: {  // extended EDL information
@@ -386,10 +336,10 @@ int32_t simLibraryGet(SimChannel *c, Orvex *r, bool *handled)
         return 0;
     }
     case 150: { // metadata entry
-        Clip *clip = findClip(l, padId(r->arbID));
-        int32_t index = r->dwStart;
-        auto it = clip ? clip->meta.find(index) : std::map<int32_t, std::string>::iterator();
-        if (!clip || it == clip->meta.end()) {
+        std::string id = padId(r->arbID);
+        auto x = l.extra.find(id);
+        auto it = x != l.extra.end() ? x->second.meta.find(r->dwStart) : std::map<int32_t, std::string>::iterator();
+        if (!clipExists(c, id) || x == l.extra.end() || it == x->second.meta.end()) {
             putText(r, offsetof(Orvex, arbID), "");
             r->dwStart = -1;
             return -1;
@@ -398,7 +348,7 @@ int32_t simLibraryGet(SimChannel *c, Orvex *r, bool *handled)
         return 0;
     }
     case gsLastChangeMs:
-        r->dwEnd = (int32_t)l.clips.size();
+        r->dwEnd = simClipCount(c);
         return (int32_t)l.lastChangeMs;
     case 1100001:   // last transfer change
         if (l.lastXferMs)
@@ -478,20 +428,18 @@ int32_t simLibrarySet(SimChannel *c, Orvex *r, bool *handled)
         return 0;
     }
     case 96: {  // copy a clip
-        Clip *src = findClip(l, padId(r->arbID));
+        const SimClip *src = simClipFind(c, padId(r->arbID).c_str());
         if (!src)
             return fail(c, r, 1, "CopyClip: no such clip " + padId(r->arbID));
-        Clip copy = *src;
-        copy.id = padId(r->szFileName);
+        SimClip copy = *src;
+        std::string id = padId(r->szFileName);
         if (r->cfFlags & cfStart)
-            copy.start = r->dwStart;
+            copy.in = r->dwStart;
         if (r->cfFlags & cfEnd)
-            copy.end = r->dwEnd;
-        Clip *dst = findClip(l, copy.id);
-        if (dst)
-            *dst = copy;
-        else
-            l.clips.push_back(copy);
+            copy.out = r->dwEnd;
+        if (!simClipAdd(c, id.c_str(), copy.in, copy.out, copy.file))
+            return fail(c, r, 4, "CopyClip: clip library full");
+        l.extra[id] = l.extra[padId(r->arbID)];
         changed(l);
         return 0;
     }
@@ -500,14 +448,15 @@ int32_t simLibrarySet(SimChannel *c, Orvex *r, bool *handled)
         putText(r, offsetof(Orvex, arbID), textAt(r, offsetof(Orvex, szFileName)));
         return 0;
     case 150: {
-        Clip *clip = findClip(l, padId(r->arbID));
-        if (!clip) {
+        std::string id = padId(r->arbID);
+        if (!clipExists(c, id)) {
             r->dwPosition = -1;
-            return fail(c, r, 1, "MetaData: no such clip " + padId(r->arbID));
+            return fail(c, r, 1, "MetaData: no such clip " + id);
         }
-        clip->meta[r->dwPosition] = textAt(r, offsetof(Orvex, szFileName));
-        putText(r, offsetof(Orvex, arbID), clip->meta[r->dwPosition]);
-        r->dwPosition = (int32_t)clip->meta.size();
+        ClipExtra &x = l.extra[id];
+        x.meta[r->dwPosition] = textAt(r, offsetof(Orvex, szFileName));
+        putText(r, offsetof(Orvex, arbID), x.meta[r->dwPosition]);
+        r->dwPosition = (int32_t)x.meta.size();
         return 0;
     }
     case 10000:

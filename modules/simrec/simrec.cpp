@@ -1,6 +1,7 @@
 // The simulated recorder's channels. Cmd runs on many threads at once, so
 // every channel change happens under one lock.
 #include "simrec.h"
+#include "simapi.h"
 #include "simlib.h"
 #include <windows.h>
 #include <stdio.h>
@@ -64,6 +65,8 @@ static void resetChannel(SimChannel *c, int index)
     c->tcType = tctNDF;
     snprintf(c->recordDir, sizeof(c->recordDir), "C:\\Media\\Channel%d\\", index);
     c->baseMs = simNowMs();
+    simSettingsReset(index);
+    simClipsReset(c);
 }
 
 void simSetup(int count)
@@ -145,7 +148,10 @@ static void fillState(SimChannel *c, Orvex *r, uint32_t now)
 {
     settle(c, now);
     r->ctCmd = c->state;
-    r->cfFlags = cfSpeed | cfPosition | cfStart | cfEnd | cfClipID;
+    // the speed is reported only while the channel moves
+    r->cfFlags = cfPosition | cfStart | cfEnd | cfClipID;
+    if (c->state == ctPlay || c->state == ctRecord)
+        r->cfFlags |= cfSpeed;
     r->lSpeed = c->speed;
     r->dwCmdAlt = now;
     r->dwPosition = (int32_t)c->basePos;
@@ -154,6 +160,39 @@ static void fillState(SimChannel *c, Orvex *r, uint32_t now)
     memcpy(r->arbID, c->clip, sizeof(r->arbID));
     memcpy(r->szFileName, c->file, sizeof(r->szFileName));
     r->szFileName[sizeof(r->szFileName) - 1] = 0;
+}
+
+// Loads a clip from the library (in and out points); its file is left for
+// the clip information to tell.
+static void loadClip(SimChannel *c, const char *id)
+{
+    memcpy(c->clip, id, 8);
+    c->clip[8] = 0;
+    c->file[0] = 0;
+    const SimClip *clip = simClipFind(c, c->clip);
+    c->inPoint = clip ? clip->in : -1;
+    c->outPoint = clip ? clip->out : -1;
+    c->basePos = clip ? clip->in : 0;
+}
+
+// A recording that ends becomes a clip of the library under the id its
+// record-stop set up.
+static void endRecording(SimChannel *c)
+{
+    if (c->state != ctRecord)
+        return;
+    int64_t frames = c->basePos - c->recordStart;
+    if (frames <= 0)
+        return;
+    simSettingsRecorded(c, frames);
+    if (memcmp(c->clip, "        ", 8) == 0)
+        return;
+    char file[260];
+    if (c->file[0])
+        snprintf(file, sizeof(file), "%s", c->file);
+    else
+        snprintf(file, sizeof(file), "%s%.8s.avi", c->recordDir, c->clip);
+    simClipAdd(c, c->clip, (int32_t)c->recordStart, (int32_t)(c->basePos - 1), file);
 }
 
 static int32_t positionArg(const SimChannel *c, const Orvex *r)
@@ -174,22 +213,30 @@ int32_t simCmd(int64_t handle, Orvex *r)
     uint32_t now = simNowMs();
     settle(c, now);
     switch (r->ctCmd) {
+    case ctStop: case ctPause: case ctPlay: case ctRecordStop: case ctEject:
+        endRecording(c);
+        break;
+    default:
+        break;
+    }
+    switch (r->ctCmd) {
     case ctStop:
         c->state = ctStop;
         c->speed = 0;
         return 0;
     case ctPause:
-        if (r->cfFlags & cfClipID) {
-            memcpy(c->clip, r->arbID, 8);
-            c->clip[8] = 0;
-            c->basePos = 0;
-        }
+        if (r->cfFlags & cfClipID)
+            loadClip(c, r->arbID);
         if (r->cfFlags & cfPosition)
             c->basePos = positionArg(c, r) < 0 ? 0 : positionArg(c, r);
         c->state = ctPause;
         c->speed = 0;
         return 0;
     case ctPlay:
+        if (r->cfFlags & cfClipID)
+            loadClip(c, r->arbID);
+        if (r->cfFlags & cfPosition)
+            c->basePos = positionArg(c, r) < 0 ? 0 : positionArg(c, r);
         if (r->cfFlags & cfStart) {
             c->inPoint = r->dwStart;
             c->basePos = r->dwStart;
@@ -198,10 +245,15 @@ int32_t simCmd(int64_t handle, Orvex *r)
             c->outPoint = r->dwEnd;
         c->speed = (r->cfFlags & cfSpeed) && r->lSpeed != qelSpeedNotSet ? r->lSpeed : qelSpeedPlay;
         c->state = ctPlay;
+        if (r->cfFlags & cfAtMs)
+            r->dwPosition = (int32_t)c->basePos;   // where the timed play starts
         return 0;
     case ctRecord:
+        c->recordStart = c->basePos;
         c->state = ctRecord;
         c->speed = qelSpeedPlay;
+        if (r->cfFlags & cfAtMs)
+            r->dwPosition = (int32_t)c->basePos;
         return 0;
     case ctRecordStop:
         if (r->cfFlags & cfClipID) {
@@ -226,6 +278,15 @@ int32_t simCmd(int64_t handle, Orvex *r)
         memset(c->clip, ' ', 8);
         c->clip[8] = 0;
         c->file[0] = 0;
+        return 0;
+    case ctSwitchClip:
+        loadClip(c, r->arbID);
+        if (r->cfFlags & cfPosition)
+            c->basePos = positionArg(c, r) < 0 ? 0 : positionArg(c, r);
+        return 0;
+    case ctChanSelect:
+        if (r->cfFlags & cfChannels)
+            simSetPresets(c, r);
         return 0;
     case ctGetState:
         fillState(c, r, now);

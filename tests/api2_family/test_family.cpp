@@ -146,6 +146,10 @@ TEST(Fileward, RefusesWhatItCannotRead)
     ASSERT_NE(h, 0u);
     MFVIDEOINFO v;
     EXPECT_EQ(mfGetFileInfo(&h, 1, nullptr, &v, nullptr, nullptr), 1);
+    // the handle itself in place of its address
+    MFFILEINFO fi;
+    EXPECT_EQ(mfGetFileInfo((MFHANDLE *)h, 1, &fi, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(fi.dwAudioStreams, 1u);
     MFHANDLE copy = h;
     EXPECT_EQ(mfClose(&h), 0);
     EXPECT_EQ(mfChannels(&copy, nullptr, nullptr, nullptr), -1);

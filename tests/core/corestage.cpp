@@ -79,6 +79,7 @@ std::string runCore(const std::string &folder, const std::string &steps, int *ex
     int rc = tsRunChild("\"" + folder + "corechild.exe\" " + steps, timeoutMs, &out);
     if (exitCode)
         *exitCode = rc;
+    out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
     return out;
 }
 
@@ -114,4 +115,73 @@ std::string logFrom(const std::string &marker)
     std::string log = tsLogText();
     size_t p = log.find(marker);
     return p == std::string::npos ? std::string() : log.substr(p);
+}
+
+void *startCore(const std::string &folder, const std::string &steps)
+{
+    std::string cmd = "\"" + folder + "corechild.exe\" " + steps;
+    std::vector<char> buf(cmd.begin(), cmd.end());
+    buf.push_back(0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(NULL, buf.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+        return nullptr;
+    CloseHandle(pi.hThread);
+    return pi.hProcess;
+}
+
+int finishCore(void *process, unsigned timeoutMs)
+{
+    if (!process)
+        return -997;
+    HANDLE h = (HANDLE)process;
+    DWORD code = 0;
+    if (WaitForSingleObject(h, timeoutMs) != WAIT_OBJECT_0) {
+        TerminateProcess(h, 999);
+        WaitForSingleObject(h, 5000);
+        code = (DWORD)-999;
+    } else {
+        GetExitCodeProcess(h, &code);
+    }
+    CloseHandle(h);
+    return (int)code;
+}
+
+bool waitHeld(const std::string &name, unsigned timeoutMs)
+{
+    HANDLE ready = CreateEventA(NULL, TRUE, FALSE, (name + "_ready").c_str());
+    bool ok = WaitForSingleObject(ready, timeoutMs) == WAIT_OBJECT_0;
+    CloseHandle(ready);
+    return ok;
+}
+
+void releaseHeld(const std::string &name)
+{
+    HANDLE go = CreateEventA(NULL, TRUE, FALSE, (name + "_go").c_str());
+    SetEvent(go);
+    Sleep(50);
+    CloseHandle(go);
+}
+
+#include "koutil.h"
+
+void storeSet(const char *key, const char *name, uint32_t value)
+{
+    koCFGValueDword(KO_ROOT_PROGRAM, key, name, &value, KO_CFG_WRITE);
+}
+
+bool storeGet(const char *key, const char *name, uint32_t *value)
+{
+    return koCFGValueDword(KO_ROOT_PROGRAM, key, name, value, KO_CFG_READ) == 0;
+}
+
+void storeDelete(const char *key, const char *name)
+{
+    std::string path = tsCfgKey() + "\\" + key;
+    HKEY h = NULL;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_SET_VALUE, &h) == ERROR_SUCCESS) {
+        RegDeleteValueA(h, name);
+        RegCloseKey(h);
+    }
 }
