@@ -7,7 +7,7 @@
 
 typedef int32_t (*HoroMaxFrame)(int32_t flags);
 typedef int32_t (*HoroToFrame)(const char *tc, int32_t flags, int32_t *frames);
-typedef int32_t (*HoroToString)(int32_t frames, int32_t flags, char *text);
+typedef char *(*HoroToString)(int32_t frames, int32_t flags, char *text);
 
 static HMODULE horolog(void)
 {

@@ -140,8 +140,8 @@ HRESULT STDMETHODCALLTYPE COrvexX::RecordAtMs(LONG lMs, LONG lStart, LONG lEnd)
 
 HRESULT STDMETHODCALLTYPE COrvexX::ShowConfigDialog(LONG hWnd, LONG *pRetVal)
 {
-    // The 32-bit handle value widens with its sign, as window handles do.
-    qelComPut(pRetVal, qelShowConfigDialog(m_lCurChannel, (intptr_t)hWnd));
+    // The 32-bit handle value; the export widens it with its sign.
+    qelComPut(pRetVal, qelShowConfigDialog(m_lCurChannel, (uint32_t)hWnd));
     return S_OK;
 }
 

@@ -449,3 +449,41 @@ TEST_F(ControlTest, SpeedConversionsAreExact)
     }
     EXPECT_EQ(S_OK, ctl->PercentageToQELSpeed(1.0, nullptr));
 }
+
+// A window handle value with the high bit set reaches the module's
+// Configure sign-extended; Transfer's clip id goes out alone (no name read
+// past it).
+AX_CHANNEL_TEST(ChannelTest, ConfigDialogHandleAndTransferClip)
+{
+    LONG r = 0;
+    tsJournalClear();
+    EXPECT_EQ(S_OK, ctl->ShowConfigDialog((LONG)0xFFFF0010, &r));
+    auto configures = tsJournalFind("qelint.dll", "Configure");
+    ASSERT_EQ(1u, configures.size());
+    EXPECT_EQ((int64_t)(int32_t)0xFFFF0010, configures[0].arg(1));
+
+    tsJournalClear();
+    Bstr clip(L"XFERCLIP99");
+    EXPECT_EQ(S_OK, ctl->Transfer(1, 10, 20, 30, -1, -1, -1, clip.b, 0, &r));
+    auto transfers = axCmds(ctTransfer);
+    ASSERT_EQ(1u, transfers.size());
+    EXPECT_EQ(std::string("XFERCLIP"), std::string(transfers[0].record.arbID, 8));
+    EXPECT_EQ(0, transfers[0].record.szFileName[0]);
+    EXPECT_EQ(10, transfers[0].record.dwPosition);
+}
+
+// Timecodes through the family's timecode library, when it is installed.
+TEST_F(ControlTest, TimecodeConversions)
+{
+    if (GetFileAttributesA((tsBinDir() + "horolog.dll").c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "horolog.dll is not built in this tree";
+    LONG max = 0, frames = 0;
+    EXPECT_EQ(S_OK, ctl->TCMaxFrame(tctPAL, &max));
+    EXPECT_EQ(25 * 86400 - 1, max);
+    Bstr tc(L"00:00:03:15"), text;
+    EXPECT_EQ(S_OK, ctl->TCToFrame(tc.b, tctPAL, &frames));
+    EXPECT_EQ(90, frames);
+    EXPECT_EQ(S_OK, ctl->TCToString(90, tctPAL, text.out()));
+    EXPECT_EQ("00:00:03:15", text.text());
+    EXPECT_EQ(S_OK, ctl->TCToFrame(tc.b, tctPAL, nullptr));
+}
