@@ -147,3 +147,51 @@ TEST_F(RegisterTest, SamplesDriveAChannelUnderCscript)
         }
     }
 }
+
+// A client in the multi-threaded apartment gets the apartment-model
+// control through a proxy: the interface marshals by the registered type
+// library.
+static DWORD WINAPI mtaClient(void *arg)
+{
+    std::string *result = (std::string *)arg;
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    IOrvexX *ctl = nullptr;
+    HRESULT hr = CoCreateInstance(CLSID_OrvexX, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvexX, (void **)&ctl);
+    if (SUCCEEDED(hr)) {
+        double pct = 0;
+        LONG speed = 0, channel = -1;
+        HRESULT a = ctl->QELSpeedToPercentage(-65520, &pct);
+        HRESULT b = ctl->PercentageToQELSpeed(12.5, &speed);
+        HRESULT c = ctl->GetCurChannel(&channel);
+        char buf[128];
+        snprintf(buf, sizeof(buf), "%lx %lx %lx %g %ld %ld", a, b, c, pct, speed, channel);
+        *result = buf;
+        ctl->Release();
+    } else {
+        char buf[64];
+        snprintf(buf, sizeof(buf), "create %lx", hr);
+        *result = buf;
+    }
+    CoUninitialize();
+    return 0;
+}
+
+TEST_F(RegisterTest, MultiThreadedClientThroughTheTypeLibrary)
+{
+    ASSERT_EQ(0, regsvr32(true));
+    std::string result;
+    HANDLE t = CreateThread(nullptr, 0, mtaClient, &result, 0, nullptr);
+    ASSERT_NE(nullptr, t);
+    // the proxy's calls go to the apartment that hosts the control: keep
+    // this one's messages moving while waiting
+    DWORD rc;
+    do {
+        rc = MsgWaitForMultipleObjects(1, &t, FALSE, 60000, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+    } while (rc == WAIT_OBJECT_0 + 1);
+    CloseHandle(t);
+    ASSERT_EQ(WAIT_OBJECT_0, rc);
+    EXPECT_EQ("0 0 0 -100 8190 0", result);
+}
