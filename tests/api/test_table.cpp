@@ -18,7 +18,12 @@ class Table : public ApiTest {};
 
 TEST_F(Table, FirstRequestOpensEveryChannelOnceThenSends)
 {
-    IN_CHILD();
+    std::string out;
+    if (!apiRunInChild(&out)) {
+        // the walk, once; the second request finds the table
+        EXPECT_EQ(apiCount(out, "All channels opened, READY"), 1u) << out;
+        return;
+    }
     EXPECT_EQ(qelPause(2), 0);
     // internal 0-3 open, 4 fails and skips to 64; external 64-65 open, 66
     // fails and skips to 128; network 128 fails with no "Enabled": the end
@@ -150,7 +155,11 @@ TEST_F(NetworkTable, FailedNetworkOpenWithoutEnabledEndsTheWalk)
 
 TEST_F(Table, WithoutInternalChannelsEveryRequestWalksAgain)
 {
-    IN_CHILD();
+    std::string out;
+    if (!apiRunInChild(&out)) {
+        EXPECT_EQ(apiCount(out, "All channels opened, READY"), 6u) << out;   // every walk
+        return;
+    }
     setScript("qelint.dll channels 0\nqelext.dll channels 1\n");
     // the request resolves twice (its own check and the dispatch): two walks
     EXPECT_EQ(qelPause(0), 0);   // index 0 is the external channel
@@ -255,7 +264,11 @@ static DWORD WINAPI countChannels(void *result)
 
 TEST_F(Table, ConcurrentFirstRequestsOpenEveryChannelOnce)
 {
-    IN_CHILD();
+    std::string out;
+    if (!apiRunInChild(&out)) {
+        EXPECT_EQ(apiCount(out, "All channels opened, READY"), 1u) << out;
+        return;
+    }
     int32_t results[4] = {0, 0, 0, 0};
     HANDLE threads[4];
     for (int i = 0; i < 4; i++)

@@ -16,7 +16,7 @@ ModuleSet allModules();
 // Only the listed files of allModules().
 ModuleSet onlyModules(const std::vector<std::string> &files);
 
-// Makes (or refreshes) bin\stage_<name>\ and returns it with a trailing
+// Makes (or refreshes) stage_<name>\ in this run's folder and returns it with a trailing
 // backslash.
 std::string stageFolder(const std::string &name, const ModuleSet &modules);
 

@@ -210,3 +210,16 @@ TEST_F(Channels, CommandErrors)
     EXPECT_EQ(tsLogCount("qel:callCmd(0xE8031001)"), 1);
     EXPECT_TRUE(contains(out, "cmd 9 -1 ")) << out;
 }
+
+TEST_F(Channels, SyncModuleExceptions)
+{
+    setModuleScript("ksync.dll Open throw\nksync.dll Configure throw\nksync.dll Close:65536 throw\n");
+    std::string out = run("init start open:0x10000 cfg:0x10000 close:0x10000 quit");
+    EXPECT_EQ(outValue(out, "open 65536 "), -1) << out;
+    EXPECT_EQ(tsLogCount("WARNING(qelLOAD): QELOpen:EXP!!!\n"), 1);
+    EXPECT_EQ(outValue(out, "cfg 65536 "), kRange);
+    EXPECT_EQ(tsLogCount("WARNING(qelLOAD): QELConfig:Exp \n"), 1);
+    EXPECT_EQ(outValue(out, "close 65536 "), -1);
+    EXPECT_EQ(tsLogCount("CAUTION(qelLOAD): qelClose:Exp \n"), 2);   // ours and the quit's walk
+    EXPECT_EQ(outValue(out, "quit "), 0);
+}

@@ -102,4 +102,10 @@ TEST_F(Quit, FailedQuitStillClearsRunningFlag)
     std::string out = runCore(dir, "init start quit init quit");
     EXPECT_TRUE(contains(out, "quit -1\n")) << out;
     EXPECT_EQ(tsLogCount("already running"), 0);
+
+    // So does a second quit, which skips the modules.
+    setModuleScript("");
+    tsClearLog();
+    out = runCore(dir, "init quit init quit init quit");
+    EXPECT_EQ(tsLogCount("already running"), 0) << out;
 }
