@@ -201,7 +201,7 @@ static void stopAjaService(void)
 }
 
 // Changes the working folder to the library's own folder (the modules'
-// dependencies resolve from there); false when the path does not fit.
+// dependencies resolve from there); left as it is when the path does not fit.
 static void enterLibraryFolder(void)
 {
     char path[MAX_PATH + 1];
