@@ -2,6 +2,7 @@
 // type library reader.
 #include "axsupport.h"
 #include <map>
+#include <vector>
 
 class TypeLibTest : public AxTest {
 protected:
@@ -163,4 +164,55 @@ TEST_F(TypeLibTest, ControlDispatchNames)
     EXPECT_EQ(VT_R8, V_VT(&result));
     EXPECT_EQ(-100.0, V_R8(&result));
     ctl->Release();
+}
+
+// The resources the control and its registration use.
+TEST(ResourceTest, ControlResources)
+{
+    HMODULE qel = axQel();
+    ASSERT_NE(nullptr, qel);
+    char text[32] = {0};
+    EXPECT_EQ(4, LoadStringA(qel, 100, text, sizeof(text)));
+    EXPECT_STREQ("VEDU", text);
+    EXPECT_NE(nullptr, FindResourceA(qel, MAKEINTRESOURCEA(102), "REGISTRY"));
+    EXPECT_NE(nullptr, FindResourceA(qel, MAKEINTRESOURCEA(1), "TYPELIB"));
+
+    HBITMAP bmp = (HBITMAP)LoadImageA(qel, MAKEINTRESOURCEA(101), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+    ASSERT_NE(nullptr, bmp);
+    DIBSECTION dib = {};
+    GetObjectA(bmp, sizeof(dib), &dib);
+    EXPECT_EQ(16, dib.dsBmih.biWidth);
+    EXPECT_EQ(16, dib.dsBmih.biHeight);
+    EXPECT_EQ(4, dib.dsBmih.biBitCount);
+    DeleteObject(bmp);
+
+    // dialog 103: an extended template without items, 400 by 300 at 0,0
+    HRSRC res = FindResourceA(qel, MAKEINTRESOURCEA(103), (LPCSTR)RT_DIALOG);
+    ASSERT_NE(nullptr, res);
+    const BYTE *tpl = (const BYTE *)LockResource(LoadResource(qel, res));
+    ASSERT_NE(nullptr, tpl);
+    EXPECT_EQ(1, *(const WORD *)tpl);
+    EXPECT_EQ(0xFFFF, *(const WORD *)(tpl + 2));
+    DWORD exStyle = *(const DWORD *)(tpl + 8), style = *(const DWORD *)(tpl + 12);
+    EXPECT_EQ((DWORD)WS_EX_CONTROLPARENT, exStyle);
+    EXPECT_EQ((DWORD)(WS_CHILD | DS_SETFONT), style);
+    EXPECT_EQ(0, *(const WORD *)(tpl + 16));
+    EXPECT_EQ(0, *(const short *)(tpl + 18));
+    EXPECT_EQ(0, *(const short *)(tpl + 20));
+    EXPECT_EQ(400, *(const short *)(tpl + 22));
+    EXPECT_EQ(300, *(const short *)(tpl + 24));
+
+    char path[MAX_PATH];
+    GetModuleFileNameA(qel, path, MAX_PATH);
+    DWORD size = GetFileVersionInfoSizeA(path, nullptr);
+    ASSERT_GT(size, 0u);
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoA(path, 0, size, info.data()));
+    VS_FIXEDFILEINFO *fixed = nullptr;
+    UINT len = 0;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", (void **)&fixed, &len));
+    EXPECT_EQ(MAKELONG(2, 4), fixed->dwFileVersionMS);
+    EXPECT_EQ(MAKELONG(377, 0), fixed->dwFileVersionLS);
+    EXPECT_EQ(MAKELONG(2, 4), fixed->dwProductVersionMS);
+    EXPECT_EQ(0u, fixed->dwProductVersionLS);
 }
