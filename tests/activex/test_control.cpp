@@ -487,3 +487,123 @@ TEST_F(ControlTest, TimecodeConversions)
     EXPECT_EQ("00:00:03:15", text.text());
     EXPECT_EQ(S_OK, ctl->TCToFrame(tc.b, tctPAL, nullptr));
 }
+
+// A small container: a client site that allows in-place activation in
+// its window and counts the notifications.
+struct TestSite : public IOleClientSite, public IOleInPlaceSite {
+    LONG refs = 1;
+    HWND window = nullptr;
+    RECT pos = {10, 20, 210, 170};
+    int inPlaceActivated = 0, uiActivated = 0, uiDeactivated = 0, inPlaceDeactivated = 0;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override
+    {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IOleClientSite))
+            *ppv = static_cast<IOleClientSite *>(this);
+        else if (IsEqualIID(riid, IID_IOleInPlaceSite) || IsEqualIID(riid, IID_IOleWindow))
+            *ppv = static_cast<IOleInPlaceSite *>(this);
+        else {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+    ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+    // IOleClientSite
+    HRESULT STDMETHODCALLTYPE SaveObject() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetMoniker(DWORD, DWORD, IMoniker **mk) override { *mk = nullptr; return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetContainer(IOleContainer **c) override { *c = nullptr; return E_NOINTERFACE; }
+    HRESULT STDMETHODCALLTYPE ShowObject() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnShowWindow(BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE RequestNewObjectLayout() override { return E_NOTIMPL; }
+    // IOleWindow
+    HRESULT STDMETHODCALLTYPE GetWindow(HWND *h) override { *h = window; return S_OK; }
+    HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+    // IOleInPlaceSite
+    HRESULT STDMETHODCALLTYPE CanInPlaceActivate() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnInPlaceActivate() override { inPlaceActivated++; return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnUIActivate() override { uiActivated++; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetWindowContext(IOleInPlaceFrame **frame, IOleInPlaceUIWindow **doc, LPRECT p,
+                                               LPRECT clip, LPOLEINPLACEFRAMEINFO) override
+    {
+        *frame = nullptr;
+        *doc = nullptr;
+        *p = pos;
+        *clip = pos;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Scroll(SIZE) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE OnUIDeactivate(BOOL) override { uiDeactivated++; return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnInPlaceDeactivate() override { inPlaceDeactivated++; return S_OK; }
+    HRESULT STDMETHODCALLTYPE DiscardUndoState() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE DeactivateAndUndo() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnPosRectChange(LPCRECT) override { return S_OK; }
+};
+
+TEST_F(ControlTest, InPlaceActivationShowsTheDialogFace)
+{
+    TestSite site;
+    site.window = CreateWindowExA(0, "STATIC", "container", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, site.window);
+    IOleObject *ole = nullptr;
+    IOleInPlaceObject *inPlace = nullptr;
+    ASSERT_EQ(S_OK, ctl->QueryInterface(IID_IOleObject, (void **)&ole));
+    ASSERT_EQ(S_OK, ctl->QueryInterface(IID_IOleInPlaceObject, (void **)&inPlace));
+    EXPECT_EQ(S_OK, ole->SetClientSite(&site));
+    HWND face = nullptr;
+    EXPECT_EQ(E_FAIL, inPlace->GetWindow(&face));   // not active yet
+
+    EXPECT_EQ(S_OK, ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, site.window, &site.pos));
+    EXPECT_EQ(1, site.inPlaceActivated);
+    EXPECT_EQ(0, site.uiActivated);
+    ASSERT_EQ(S_OK, inPlace->GetWindow(&face));
+    ASSERT_TRUE(IsWindow(face));
+    EXPECT_EQ(site.window, GetParent(face));
+    char cls[32] = {0};
+    GetClassNameA(face, cls, sizeof(cls));
+    EXPECT_STREQ("#32770", cls);   // the dialog face
+    RECT rc;
+    GetWindowRect(face, &rc);
+    EXPECT_EQ(200, rc.right - rc.left);
+    EXPECT_EQ(150, rc.bottom - rc.top);
+
+    RECT moved = {0, 0, 120, 90};
+    EXPECT_EQ(S_OK, inPlace->SetObjectRects(&moved, &moved));
+    GetWindowRect(face, &rc);
+    EXPECT_EQ(120, rc.right - rc.left);
+
+    EXPECT_EQ(S_OK, ole->DoVerb(OLEIVERB_UIACTIVATE, nullptr, &site, 0, site.window, &site.pos));
+    EXPECT_EQ(1, site.uiActivated);
+    EXPECT_EQ(1, site.inPlaceActivated);
+
+    EXPECT_EQ(S_OK, inPlace->InPlaceDeactivate());
+    EXPECT_FALSE(IsWindow(face));
+    EXPECT_EQ(1, site.uiDeactivated);
+    EXPECT_EQ(1, site.inPlaceDeactivated);
+
+    // drawn for a container that prints or previews: the face colour
+    IViewObject *view = nullptr;
+    ASSERT_EQ(S_OK, ctl->QueryInterface(IID_IViewObject, (void **)&view));
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 8, 8);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    RECTL bounds = {0, 0, 8, 8};
+    EXPECT_EQ(S_OK, view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0));
+    EXPECT_EQ(GetNearestColor(dc, GetSysColor(COLOR_BTNFACE)), GetPixel(dc, 3, 3));
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    view->Release();
+
+    ole->Close(OLECLOSE_NOSAVE);
+    ole->SetClientSite(nullptr);
+    EXPECT_EQ(1, site.refs);   // the control gave the site back
+    inPlace->Release();
+    ole->Release();
+    DestroyWindow(site.window);
+}
