@@ -412,6 +412,14 @@ AX_CHANNEL_TEST(ChannelTest, ValuesOutParametersAndTexts)
     EXPECT_FALSE(tc.text().empty());
     ctl->GetQELVersion(ver.out());
     EXPECT_EQ("SimRec 4.2.0", ver.text());
+    // a version text longer than 16 characters is cut
+    LONG cmd = ctSetValue, flags = cfCmdAlt, sp = -1, v = -1, a = -1, i = -1, alt = 0x7E510001, pos = -1,
+         st = -1, en = -1;
+    Bstr shape(L"for=60000 text='0123456789ABCDEFGHIJ'");
+    ctl->Orvex(&cmd, &flags, &sp, &v, &a, &i, &alt, &pos, &st, &en, &shape.b, &r);
+    Bstr cut;
+    ctl->GetQELVersion(cut.out());
+    EXPECT_EQ("0123456789ABCDEF", cut.text());
     ctl->GetQNVersion(qn.out());
     EXPECT_EQ("Quorin 2.1", qn.text());
     ctl->GetQELType(type.out());
