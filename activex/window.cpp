@@ -53,13 +53,16 @@ SIZEL qelComDialogExtent(void)
     return extent;
 }
 
-// The face has no behaviour: WM_INITDIALOG and WM_SIZE are taken and
-// answered 0, everything else goes to the dialog manager.
-static INT_PTR CALLBACK faceProc(HWND, UINT msg, WPARAM, LPARAM)
+// The face has no behaviour: WM_INITDIALOG and WM_SIZE are taken with the
+// answer 0 (for WM_INITDIALOG that is the dialog procedure's own return,
+// so no control gets the focus), everything else goes to the dialog manager.
+static INT_PTR CALLBACK faceProc(HWND hwnd, UINT msg, WPARAM, LPARAM)
 {
     switch (msg) {
     case WM_INITDIALOG:
+        return 0;
     case WM_SIZE:
+        SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, 0);
         return TRUE;
     default:
         return FALSE;
