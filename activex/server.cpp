@@ -58,11 +58,16 @@ static HRESULT unregisterTypeLib(void)
     neutralKeyPath(key, 128);
     RegDeleteTreeW(HKEY_CLASSES_ROOT, key);
     RegDeleteKeyW(HKEY_CLASSES_ROOT, key);
-    HRESULT hr = UnRegisterTypeLib(LIBID_VEDULib, 1, 0, 1033, SYS_WIN64);
-    // Not registered is not a failure of unregistration.
-    if (hr == TYPE_E_REGISTRYACCESS || hr == TYPE_E_LIBNOTREGISTERED)
-        hr = S_OK;
-    return hr;
+    // Nothing registered is not a failure of unregistration.
+    WCHAR lib[40], version[80];
+    guidText(LIBID_VEDULib, lib, 40);
+    _snwprintf(version, 80, L"TypeLib\\%ls\\1.0", lib);
+    version[79] = 0;
+    HKEY hkey;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, version, 0, KEY_READ, &hkey) != ERROR_SUCCESS)
+        return S_OK;
+    RegCloseKey(hkey);
+    return UnRegisterTypeLib(LIBID_VEDULib, 1, 0, 1033, SYS_WIN64);
 }
 
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID riid,

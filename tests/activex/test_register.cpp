@@ -54,6 +54,8 @@ protected:
 TEST_F(RegisterTest, RegisterAndUnregisterEveryKey)
 {
     std::string clsid = std::string("CLSID\\") + kClsid;
+    // unregistering what is not registered is no failure
+    EXPECT_EQ(0, regsvr32(false));
     // registration first removes the class key with whatever it held
     HKEY stray;
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CLASSES_ROOT, (clsid + "\\Stray").c_str(), 0, nullptr, 0,
