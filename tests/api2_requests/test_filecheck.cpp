@@ -245,6 +245,19 @@ TEST_F(FileCheck, ApplyPathSwitchesTheChannel)
     EXPECT_EQ(seq, expect);
     EXPECT_EQ(qelValueGet(ch, gsVideoWidth, nullptr, nullptr), 1280);
 
+    // a 1080-line file at 25 frames on a channel of another size: interlaced
+    const int other = 6;
+    setChannel(other, {2, 0x1000000, 8, 1280, 720, 25, 1});
+    Out hd;
+    EXPECT_EQ(check(other, desc("hd25.desc", "video 1\nfourcc UYVY\nbits 16\nwidth 1920\nheight 1080\nrate 25\nscale 1\n"),
+                    hd, 1), 1);
+    int32_t signal = -99;
+    for (const auto &e : cmds())
+        if (e.record.ctCmd == ctSetValue && e.record.dwCmdAlt == 900)
+            signal = e.record.dwPosition;
+    EXPECT_EQ(signal, 20);      // 1080i50
+    EXPECT_EQ(hd.fourcc, 0x1000000u);
+
     // with the file's frame rate too, the channel now plays it as it is
     keep(ch, gsFrameRate, 50);
     o = Out();
