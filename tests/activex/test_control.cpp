@@ -608,6 +608,27 @@ TEST_F(ControlTest, InPlaceActivationShowsTheDialogFace)
     ReleaseDC(nullptr, screen);
     view->Release();
 
+    // and the same picture as a metafile of the extent
+    IDataObject *data = nullptr;
+    ASSERT_EQ(S_OK, ctl->QueryInterface(IID_IDataObject, (void **)&data));
+    FORMATETC pictFormat = {CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT};
+    FORMATETC textFormat = {CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    EXPECT_EQ(S_OK, data->QueryGetData(&pictFormat));
+    EXPECT_EQ(DV_E_FORMATETC, data->QueryGetData(&textFormat));
+    STGMEDIUM medium = {};
+    ASSERT_EQ(S_OK, data->GetData(&pictFormat, &medium));
+    EXPECT_EQ((DWORD)TYMED_MFPICT, medium.tymed);
+    METAFILEPICT *pict = (METAFILEPICT *)GlobalLock(medium.hMetaFilePict);
+    ASSERT_NE(nullptr, pict);
+    SIZEL extent = {};
+    ole->GetExtent(DVASPECT_CONTENT, &extent);
+    EXPECT_EQ(extent.cx, pict->xExt);
+    EXPECT_EQ(extent.cy, pict->yExt);
+    EXPECT_NE(nullptr, pict->hMF);
+    GlobalUnlock(medium.hMetaFilePict);
+    ReleaseStgMedium(&medium);
+    data->Release();
+
     ole->Close(OLECLOSE_NOSAVE);
     ole->SetClientSite(nullptr);
     EXPECT_EQ(1, site.refs);   // the control gave the site back
