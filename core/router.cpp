@@ -4,6 +4,7 @@
 // words that any thread may write.
 #include "core.h"
 #include "router.h"
+#include "../api/qelapi.h"
 #include "syscalls.h"
 #include "koutil.h"
 #include "qelutil.h"
@@ -47,19 +48,6 @@ static const struct {
     {1157, "One of the library files necessary to run the application can't be found."},
     {1223, "The function prompted the user for additional information, but the user canceled the request."},
 };
-
-// The channel index requests of subsystem 2, looked up in our own export
-// table so the router does not depend on the order the pieces are linked.
-typedef int32_t(__cdecl *IndexRequest)(int32_t);
-
-static IndexRequest indexRequest(const char *name)
-{
-    HMODULE self = NULL;
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            (LPCSTR)&indexRequest, &self))
-        return nullptr;
-    return (IndexRequest)(void *)GetProcAddress(self, name);
-}
 
 // Copies the text that starts at offset within the record, never reading
 // past its end.
@@ -267,10 +255,8 @@ void CloseAppWindow(const char *title)
         return;
     if (strncmp(g_wantedTitle, "Mirelake", 8) == 0) {
         // the replay application: end a running recording first
-        IndexRequest getState = indexRequest("qelGetState");
-        IndexRequest stop = indexRequest("qelStop");
-        if (getState && stop && getState(1) == ctRecord)
-            stop(1);
+        if (qelGetState(1) == ctRecord)
+            qelStop(1);
     }
     sysCloseWindow(window);
 }
