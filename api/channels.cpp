@@ -393,7 +393,8 @@ extern "C" int32_t qelShowConfigDialog(int32_t channel, uint32_t hWnd)
     uint64_t h = 0;
     if (OpenAllChannels(&ch, &h) != 0)
         return -1;
-    return qelConfigure((int32_t)(uint32_t)h, (intptr_t)hWnd);
+    // a window handle value widens with its sign, as handles do on 64 bits
+    return qelConfigure((int32_t)(uint32_t)h, (intptr_t)(int32_t)hWnd);
 }
 
 extern "C" int32_t qelEnableChannels(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)

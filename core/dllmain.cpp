@@ -8,9 +8,13 @@ CRITICAL_SECTION g_openLock;
 CRITICAL_SECTION g_editLock;
 volatile int32_t g_locksInitialised = 0;
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+// The COM module object's steps (activex/module.cpp).
+extern "C" void qelComDllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
     if (reason == DLL_PROCESS_ATTACH) {
+        qelComDllMain(instance, reason, reserved);
         DisableThreadLibraryCalls(instance);
         g_hInstance = instance;
         g_hProcess = GetCurrentProcess();
@@ -24,6 +28,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
         g_locksInitialised = 0;
         koOSDeleteCriticalSection(&g_openLock);
         koOSDeleteCriticalSection(&g_editLock);
+        qelComDllMain(instance, reason, reserved);
     }
     return TRUE;
 }

@@ -7,15 +7,3 @@
 extern "C" void MetaBaseStopInternalThreads(void)
 {
 }
-
-// Metabase file close: filled by the metabase.
-extern "C" int32_t qelMetaBaseClose(void)
-{
-    return 0;
-}
-
-// Metabase value codes: filled by the metabase command interface.
-extern "C" int32_t qelMetaBaseCmd(Orvex *)
-{
-    return -1;
-}

@@ -310,6 +310,63 @@ QELAPI int32_t qelLoadRegistry(void);
 /* Resets this program's configuration keys to their defaults. */
 QELAPI int32_t vqelLoadDefaultRegistry(void);
 
+/* ------------------------------------------------------------------------
+ * Service mode and the pipe server
+ * ---------------------------------------------------------------------- */
+
+/* Value code the pipe server answers itself: GetValue gives dwPosition 1
+ * (a pipe service answers); SetValue with dwPosition 0 stops the server,
+ * any other value starts it. Never routed to a channel. */
+#define gsPipeService 1100000u
+
+/* Enters service mode, initialises and starts the channel modules and the
+ * pipe server, which opens every channel it can. 0 on success, the
+ * initialisation's or start's non-zero result, or -1 when the pipe server
+ * could not start. Called by the hosting service, and by qelInit and
+ * qelInitInt when EnableAppPipeServer is set. */
+QELAPI int32_t __qelInitService(void);
+
+/* Closes the metabase, stops the pipe server (its connections end, its
+ * channels close) and quits the modules; the quit's result. Service mode
+ * stays set until qelQuit. */
+QELAPI int32_t __qelQuitService(void);
+
+/* Hooks of the pipe's start and stop requests; both return 0. */
+QELAPI int32_t qelStartService(void);
+QELAPI int32_t qelStopService(void);
+
+/* ------------------------------------------------------------------------
+ * Router: value codes it serves itself and the host ping
+ * ---------------------------------------------------------------------- */
+
+/* Value codes (dwCmdAlt) */
+#define gsSerialControl  1016       /* with cfCmdAlt: to the serial-control module */
+#define gsGpiIn          0x10005    /* sync channel GPI input */
+#define gsFrontEndApp    1100006    /* front-end application id, set and read */
+#define gsUntrimmedText  1100013    /* keeps the blanks of the second text */
+
+/* Front-end application ids (gsFrontEndApp); the close command closes the
+ * first top-level window whose title begins with the named text. */
+#define qelAppBrevant     1         /* "Brevant" */
+#define qelAppBrevantVL   2         /* "BrevantVL" */
+#define qelAppFrontPanel  4         /* "Korvane VTR Front Panel Interface" */
+#define qelAppHalcyra     8         /* "Halcyra" */
+#define qelAppMirelake    16        /* "MirelakeLIVE!": also enables the replay reset */
+#define qelAppVossel      32        /* "Vossel" */
+
+/* The guard words of the system commands are read, at each command, from
+ * these "QEL\Config" settings (written back with the constants above when
+ * missing): CloseAppGuard1-3, RestartGuard1-2, RestartShutdownWord,
+ * RestartRebootWord, InstallGuard1-3. A command with wrong words answers
+ * dwPosition -2 and still goes to the channel. */
+
+/* Sends one ICMP echo of 32 bytes to a dotted IPv4 address (time to live
+ * 30) and waits at most timeoutMs. 1 when exactly one successful echo came
+ * back from that address with the data as sent, else 0; a host name or any
+ * text that is not a dotted address gives 0 without sending anything. The
+ * second argument is ignored. */
+QELAPI int32_t qelPing(const char *address, int32_t unused, uint32_t timeoutMs);
+
 #ifdef __cplusplus
 }
 #endif

@@ -103,12 +103,57 @@ static int runSession()
     return 0;
 }
 
-// Without arguments a session through the channel interface; with
-// "records" the raw-record walk over qelCmd.
+// Two-process mode, server side: this process runs the modules in service
+// mode and serves them through the pipe until Enter is pressed or the
+// named event is set.
+static int runServer(const char *stopEvent)
+{
+    int32_t rc = __qelInitService();
+    printf("__qelInitService: %ld\n", (long)rc);
+    if (rc != 0) {
+        qelQuit();
+        return 1;
+    }
+    if (stopEvent) {
+        HANDLE stop = CreateEventA(NULL, TRUE, FALSE, stopEvent);
+        printf("serving until event %s is set\n", stopEvent);
+        fflush(stdout);
+        WaitForSingleObject(stop, INFINITE);
+        CloseHandle(stop);
+    } else {
+        printf("serving; press Enter to stop\n");
+        fflush(stdout);
+        getchar();
+    }
+    printf("__qelQuitService: %ld\n", (long)__qelQuitService());
+    printf("qelQuit: %ld\n", (long)qelQuit());
+    return 0;
+}
+
+// Two-process mode, client side: the same session, through the pipe.
+static int runClient(bool records)
+{
+    int rc = records ? runSession() : runApiSession();
+    if (qelIsInProcess()) {
+        printf("no pipe server found: the session ran in process\n");
+        return 2;
+    }
+    printf("the session ran as a pipe client\n");
+    return rc;
+}
+
+// Without arguments a session through the channel interface; "records"
+// walks raw records over qelCmd; "--serve [EVENT]" and "--client [records]"
+// are the two processes of the shared mode.
 int main(int argc, char **argv)
 {
     printVersion();
-    if (argc > 1 && strcmp(argv[1], "records") == 0)
+    bool records = argc >= 2 && strcmp(argv[argc - 1], "records") == 0;
+    if (argc >= 2 && strcmp(argv[1], "--serve") == 0)
+        return runServer(argc >= 3 ? argv[2] : NULL);
+    if (argc >= 2 && strcmp(argv[1], "--client") == 0)
+        return runClient(records);
+    if (records)
         return runSession();
     return runApiSession();
 }

@@ -154,6 +154,21 @@ KOAPI int d_ListReCount(D_LIST *list);
 /* Frees the nodes (not the data they point to). */
 KOAPI int d_ListClose(D_LIST *list);
 
+
+/* ---- file search and local time (files_search.cpp) --------------------- */
+
+/* Called once per file found; a non-zero answer ends the walk. */
+typedef int (*KO_FILE_VISIT)(const char *fileName, void *context);
+
+/* Walks the files (not folders) matching an absolute pattern such as
+ * "C:\\media\\*.db" in the order the file system lists them, without
+ * touching the working folder. The number of files visited. */
+KOAPI int koOSFindFiles(const char *pattern, KO_FILE_VISIT visit, void *context);
+
+/* The local date and time. KORVANE_LOCAL_TIME ("YYYY-MM-DD HH:MM[:SS]")
+ * pins it, for tests of time-stamped texts. */
+KOAPI void koOSGetLocalTime(SYSTEMTIME *time);
+
 #ifdef __cplusplus
 }
 #endif

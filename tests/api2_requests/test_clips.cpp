@@ -86,7 +86,8 @@ TEST_F(Clips, CopyClip)
     EXPECT_EQ(c[0].record.cfFlags, 0x2000u);
     EXPECT_EQ(c[0].record.dwCmdAlt, 96u);
     EXPECT_EQ(bytesAt(c[0].record, 76, 9), std::string("SRC     \0", 9));
-    EXPECT_EQ(bytesAt(c[0].record, 85, 9), std::string("DST1    \0", 9));
+    // the router's text tidy strips the destination's trailing blanks
+    EXPECT_EQ(bytesAt(c[0].record, 85, 5), std::string("DST1\0", 5));
     EXPECT_EQ(c[0].record.dwStart, -1);
     EXPECT_EQ(c[1].record.cfFlags, 0x2500u);
     EXPECT_EQ(c[1].record.dwStart, 20);

@@ -1,0 +1,124 @@
+#include "axsupport.h"
+
+HMODULE axQel()
+{
+    HMODULE qel = GetModuleHandleA("qel.dll");
+    return qel ? qel : LoadLibraryA("qel.dll");
+}
+
+FARPROC axExport(const char *name)
+{
+    HMODULE qel = axQel();
+    return qel ? GetProcAddress(qel, name) : nullptr;
+}
+
+IClassFactory *axFactory()
+{
+    typedef HRESULT(WINAPI * GetClassObject)(REFCLSID, REFIID, void **);
+    GetClassObject get = (GetClassObject)(void *)axExport("DllGetClassObject");
+    IClassFactory *factory = nullptr;
+    if (!get || FAILED(get(CLSID_OrvexX, IID_IClassFactory, (void **)&factory)))
+        return nullptr;
+    return factory;
+}
+
+IOrvexX *axCreate()
+{
+    IClassFactory *factory = axFactory();
+    if (!factory)
+        return nullptr;
+    IOrvexX *control = nullptr;
+    if (FAILED(factory->CreateInstance(nullptr, IID_IOrvexX, (void **)&control)))
+        control = nullptr;
+    factory->Release();
+    return control;
+}
+
+void axSetScript(const std::string &text)
+{
+    std::string path = tsConfigDir() + "modules.script";
+    if (text.empty()) {
+        DeleteFileA(path.c_str());
+        SetEnvironmentVariableA("QEL_MODULE_SCRIPT", NULL);
+        return;
+    }
+    tsWriteFile(path, text);
+    SetEnvironmentVariableA("QEL_MODULE_SCRIPT", path.c_str());
+}
+
+std::string axText(BSTR text)
+{
+    if (!text)
+        return "<null>";
+    int n = WideCharToMultiByte(CP_ACP, 0, text, (int)SysStringLen(text), nullptr, 0, nullptr, nullptr);
+    std::string out(n, '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, (int)SysStringLen(text), &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+void AxTest::SetUp()
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    tsResetStore();
+    tsClearLog();
+    tsJournalStart();
+    axSetScript("");
+}
+
+void AxTest::TearDown()
+{
+    axSetScript("");
+    CoUninitialize();
+}
+
+std::vector<JournalEntry> axCmds(uint32_t ctCmd, int64_t cmdAlt)
+{
+    std::vector<JournalEntry> out;
+    for (const JournalEntry &e : tsJournalFind("", "Cmd"))
+        if (e.hasRecord && e.record.ctCmd == ctCmd && (cmdAlt < 0 || e.record.dwCmdAlt == (uint32_t)cmdAlt))
+            out.push_back(e);
+    return out;
+}
+
+bool axIsChild()
+{
+    char buf[8];
+    return GetEnvironmentVariableA("QEL_AX_CHILD", buf, sizeof(buf)) > 0;
+}
+
+void axRunInChild(const char *testName)
+{
+    char exe[MAX_PATH];
+    GetModuleFileNameA(NULL, exe, MAX_PATH);
+    SetEnvironmentVariableA("QEL_AX_CHILD", "1");
+    std::string out;
+    int rc = tsRunChild(std::string("\"") + exe + "\" --gtest_filter=" + testName, 120000, &out);
+    SetEnvironmentVariableA("QEL_AX_CHILD", NULL);
+    EXPECT_EQ(0, rc) << out;
+    EXPECT_NE(std::string::npos, out.find("[  PASSED  ] 1 test")) << out;
+}
+
+void ChannelFixture::setUp()
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    tsResetStore();
+    tsClearLog();
+    tsJournalStart();
+    axSetScript("");
+    ctl = axCreate();
+    ASSERT_NE(nullptr, ctl);
+}
+
+void ChannelFixture::tearDown()
+{
+    if (ctl)
+        ctl->Release();
+    ctl = nullptr;
+    axSetScript("");
+    CoUninitialize();
+}
+
+int axQuits()
+{
+    return tsLogCount("Closed channels now Quit");
+}

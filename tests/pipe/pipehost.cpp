@@ -1,0 +1,96 @@
+// Second process of the pipe tests.
+//   pipehost serve [--env N=V]... [--stop EVENT] [--life MS]
+//       an ordinary host with EnableAppPipeServer set: qelInit makes it a
+//       pipe server; it quits when the named event is set or after MS.
+//   pipehost client [--env N=V]... [--count N] [--channel C]
+//       a pipe client: opens the channel, sends N GetState records and a
+//       stamped value request, checks every reply; exit code 0 when all
+//       were right.
+#include "qel.h"
+#include "koutil.h"
+#include <windows.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static int serve(const char *stopName, DWORD lifeMs)
+{
+    // A store of defaults with the pipe server switched on: the store
+    // probes of the initialisation then find every key they look for.
+    koCFGDefaultQEL(KO_ROOT_PROGRAM);
+    uint32_t on = 1;
+    koCFGValueDword(KO_ROOT_PROGRAM, "QEL\\Config", "EnableAppPipeServer", &on, KO_CFG_WRITE);
+    HANDLE stop = CreateEventA(NULL, TRUE, FALSE, stopName);
+    int32_t rc = qelInit();
+    printf("serve: qelInit %ld inprocess %ld\n", (long)rc, (long)qelIsInProcess());
+    fflush(stdout);
+    WaitForSingleObject(stop, lifeMs);
+    rc = qelQuit();
+    printf("serve: qelQuit %ld\n", (long)rc);
+    return 0;
+}
+
+static int client(int count, int32_t channel)
+{
+    int32_t rc = qelInit();
+    if (rc != 0 || qelIsInProcess() != 0) {
+        printf("client: not a pipe client (qelInit %ld)\n", (long)rc);
+        return 2;
+    }
+    int64_t handle = qelOpen(channel);
+    if (handle != channel) {
+        printf("client: open %ld gave %lld\n", (long)channel, (long long)handle);
+        return 3;
+    }
+    int bad = 0;
+    for (int i = 0; i < count; i++) {
+        Orvex r;
+        InitCmdRecord(&r, ctGetState);
+        snprintf(r.szFileName + 900, 40, "pid %lu #%d", (unsigned long)GetCurrentProcessId(), i);
+        rc = qelCmd(handle, &r);
+        if (rc != 0 || r.dwChannel != channel || r.dwSize != ORVEX_SIZE || r.dwPosition == -1)
+            bad++;
+        Orvex v;
+        InitCmdRecord(&v, ctGetValue);
+        v.dwCmdAlt = gsProcessValue;
+        v.dwInfoChannels = 0;
+        rc = qelCmd(handle, &v);
+        if (rc != 0 || v.dwInfoChannels != GetCurrentProcessId())
+            bad++;
+    }
+    qelClose(handle);
+    qelQuit();
+    printf("client %lu: %d of %d exchanges wrong\n", (unsigned long)GetCurrentProcessId(), bad, 2 * count);
+    return bad ? 1 : 0;
+}
+
+int main(int argc, char **argv)
+{
+    const char *stopName = "";
+    DWORD lifeMs = 60000;
+    int count = 20;
+    int32_t channel = 0;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        if (strcmp(argv[i], "--env") == 0) {
+            char *eq = strchr(argv[i + 1], '=');
+            if (eq) {
+                *eq = 0;
+                SetEnvironmentVariableA(argv[i + 1], eq + 1);
+            }
+        } else if (strcmp(argv[i], "--stop") == 0) {
+            stopName = argv[i + 1];
+        } else if (strcmp(argv[i], "--life") == 0) {
+            lifeMs = (DWORD)strtoul(argv[i + 1], NULL, 10);
+        } else if (strcmp(argv[i], "--count") == 0) {
+            count = atoi(argv[i + 1]);
+        } else if (strcmp(argv[i], "--channel") == 0) {
+            channel = atoi(argv[i + 1]);
+        }
+    }
+    if (argc >= 2 && strcmp(argv[1], "serve") == 0)
+        return serve(stopName, lifeMs);
+    if (argc >= 2 && strcmp(argv[1], "client") == 0)
+        return client(count, channel);
+    fprintf(stderr, "usage: pipehost serve|client ...\n");
+    return 9;
+}

@@ -1,0 +1,300 @@
+// The pipe client through the library's exports, against a stand-in
+// server on a thread of this process that keeps every message it gets.
+#include "pipetest.h"
+#include "testsupport.h"
+#include <gtest/gtest.h>
+#include <string.h>
+
+namespace {
+
+const std::string kPipeName = QEL_PIPE_NAME;
+
+Orvex asRecord(const std::string &bytes)
+{
+    Orvex r;
+    memset(&r, 0, sizeof(r));
+    memcpy(&r, bytes.data(), bytes.size() < sizeof(r) ? bytes.size() : sizeof(r));
+    return r;
+}
+
+class PipeClient : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        reply = ptEchoReply;
+        server.reset(new FakeServer([this](const std::string &req) { return reply(req); }));
+        tsClearLog();
+        ASSERT_EQ(qelInit(), 0);
+        ASSERT_EQ(qelIsInProcess(), 0);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(qelQuit(), 0);
+        server.reset();
+    }
+    // Opens a channel and forgets its two probes.
+    void open(int32_t channel)
+    {
+        ASSERT_EQ(qelOpen(channel), channel);
+        server->clear();
+    }
+    FakeServer::Reply reply;
+    std::unique_ptr<FakeServer> server;
+};
+
+TEST(PipeClientNoServer, RunsInProcessAndSaysWhy)
+{
+    tsClearLog();
+    ASSERT_EQ(qelInit(), 0);
+    EXPECT_EQ(qelIsInProcess(), 1);
+    EXPECT_EQ(tsLogCount("qelPipeClient:Could not open pipe (0x00000002) "), 1);
+    EXPECT_EQ(tsLogCount("Using local QEL sub system."), 1);
+    qelQuit();
+}
+
+TEST_F(PipeClient, FoundServerAndSwitchedToMessageMode)
+{
+    std::string log = tsLogText();
+    EXPECT_NE(log.find("Found named pipe " + kPipeName + " "), std::string::npos) << log;
+    EXPECT_NE(log.find("Set named pipe " + kPipeName + " 2"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Using local QEL sub system."), std::string::npos);
+    // a pipe client starts and configures nothing
+    EXPECT_EQ(qelStart(), 0);
+    EXPECT_EQ(qelConfigure(0, 0), 0);
+    EXPECT_EQ(server->count(), 0u);
+}
+
+TEST_F(PipeClient, OpenProbesTwiceOnceAndCounts)
+{
+    ASSERT_EQ(qelOpen(3), 3);
+    auto probes = server->messages();
+    ASSERT_EQ(probes.size(), 2u);
+    for (const auto &p : probes) {
+        ASSERT_EQ(p.size(), ORVEX_SIZE);
+        Orvex r = asRecord(p);
+        EXPECT_EQ(r.dwMagic, ORVEX_MAGIC);
+        EXPECT_EQ(r.ctCmd, (uint32_t)ctGetState);
+        EXPECT_EQ(r.dwChannel, 3);
+        EXPECT_EQ(r.lSpeed, qelSpeedNotSet);
+        EXPECT_EQ(r.dwInfoChannels, qelMaskAll);
+        EXPECT_EQ(r.dwStart, -1);
+    }
+    // the first probe is built with -1, the second carries the first reply
+    EXPECT_EQ(asRecord(probes[0]).dwPosition, -1);
+    EXPECT_EQ(asRecord(probes[1]).dwPosition, 0);
+
+    server->clear();
+    EXPECT_EQ(qelOpen(3), 3); // counted, nothing sent
+    EXPECT_EQ(server->count(), 0u);
+
+    Orvex r = ptRecord(3, ctPlay);
+    EXPECT_EQ(qelClose(3), 0);
+    EXPECT_EQ(qelCmd(3, &r), 0); // still open once
+    EXPECT_EQ(server->count(), 1u);
+    EXPECT_EQ(qelClose(3), 0);
+    Orvex before = ptRecord(3, ctPlay);
+    Orvex after = before;
+    EXPECT_EQ(qelCmd(3, &after), 0); // the last close gates it
+    EXPECT_EQ(server->count(), 1u);
+    EXPECT_EQ(memcmp(&before, &after, sizeof(before)), 0);
+    EXPECT_EQ(qelClose(3), 0); // below zero it stays closed
+}
+
+TEST_F(PipeClient, OpenRefusedByEitherProbeLeavesChannelClosed)
+{
+    for (int refusedProbe = 1; refusedProbe <= 2; refusedProbe++) {
+        SCOPED_TRACE(refusedProbe);
+        int seen = 0;
+        reply = [&](const std::string &req) {
+            std::string out = ptEchoReply(req);
+            if (++seen == refusedProbe) {
+                int32_t minus = -1;
+                memcpy(&out[64], &minus, 4);
+            }
+            return out;
+        };
+        server->clear();
+        EXPECT_EQ(qelOpen(7), -1);
+        EXPECT_EQ(server->count(), (size_t)refusedProbe);
+        Orvex r = ptRecord(7, ctPlay);
+        EXPECT_EQ(qelCmd(7, &r), 0);
+        EXPECT_EQ(server->count(), (size_t)refusedProbe);
+    }
+}
+
+TEST_F(PipeClient, ChannelRanges)
+{
+    EXPECT_EQ(qelOpen(300), 0);
+    EXPECT_EQ(qelOpen(qelChannelSync2), 0);
+    EXPECT_EQ(qelOpen(qelChannelSync), qelChannelSync);
+    EXPECT_EQ(server->count(), 0u); // none of them probes
+
+    Orvex r = ptRecord(300, ctPlay);
+    EXPECT_EQ(qelCmd(300, &r), -1);
+    Orvex never = ptRecord(5, ctPlay);
+    Orvex copy = never;
+    EXPECT_EQ(qelCmd(5, &never), 0);
+    EXPECT_EQ(memcmp(&never, &copy, sizeof(copy)), 0);
+    EXPECT_EQ(server->count(), 0u);
+
+    Orvex s = ptRecord(-1, ctGetState);
+    EXPECT_EQ(qelCmd(qelChannelSync, &s), 0);
+    ASSERT_EQ(server->count(), 1u);
+    EXPECT_EQ(asRecord(server->messages()[0]).dwChannel, qelChannelSync);
+}
+
+TEST_F(PipeClient, SizeFixUpAndWhatTravels)
+{
+    open(3);
+    struct Case {
+        uint32_t size, flags, sent, after;
+        int32_t result;
+    } cases[] = {
+        {0, 0, 85, 85, 0},           // nothing said: up to the clip id
+        {40, 0, 40, 40, 0},          // short without a clip id
+        {40, cfClipID, 85, 85, 0},   // short, the clip id goes too
+        {200, 0, 200, 200, 0},       // as it stands
+        {1116, 0, 1116, 1116, 0},
+        {1117, 0, 0, 1117, -1},      // longer than the record: refused
+        {20, 0, 0, 20, -1},          // shorter than the size field's end
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        server->clear();
+        Orvex r = ptRecord(-1, ctGetValue, 4711);
+        r.dwMagic = 0;
+        r.dwSize = c.size;
+        r.cfFlags = c.flags;
+        r.dwPosition = 99;
+        strcpy(r.arbID, "CLIP0001");
+        r.szFileName[500] = 'X';
+        EXPECT_EQ(qelCmd(3, &r), c.result);
+        EXPECT_EQ(r.dwSize, c.after);
+        EXPECT_EQ(r.dwChannel, 3);
+        EXPECT_EQ(r.dwMagic, ORVEX_MAGIC);
+        EXPECT_EQ(r.szFileName[500], 'X'); // past N: never touched
+        if (c.sent == 0) {
+            EXPECT_EQ(server->count(), 0u);
+            EXPECT_EQ(r.dwPosition, 99);
+            continue;
+        }
+        ASSERT_EQ(server->count(), 1u);
+        std::string m = server->messages()[0];
+        EXPECT_EQ(m.size(), c.sent);
+        Orvex got = asRecord(m);
+        EXPECT_EQ(got.dwSize, c.sent);
+        EXPECT_EQ(got.dwChannel, 3);
+        EXPECT_EQ(got.dwMagic, ORVEX_MAGIC);
+        // the reply came back over the first N bytes only
+        EXPECT_EQ(r.dwPosition, c.sent >= 68 ? 0 : 99);
+    }
+}
+
+TEST_F(PipeClient, WrongReplyLengths)
+{
+    open(3);
+    ASSERT_EQ(qelOpen(qelChannelSync), qelChannelSync);
+    Orvex r = ptRecord(3, ctGetState);
+
+    reply = [](const std::string &req) { return ptEchoReply(req).substr(0, req.size() - 1); };
+    EXPECT_EQ(qelCmd(3, &r), -1);
+    EXPECT_EQ(tsLogCount("qelPipeClient:Data Transmition Error "), 1);
+
+    // an over-long reply is drained on every channel: the next reply is
+    // the next request's own
+    int n = 0;
+    reply = [&](const std::string &req) {
+        std::string out = ptEchoReply(req);
+        if (n++ == 0)
+            out += std::string(3000, 'L');
+        return out;
+    };
+    EXPECT_EQ(qelCmd(3, &r), -1);
+    EXPECT_EQ(tsLogCount("qelPipeClient:Transaction error ch=3 (0x000000EA) "), 1);
+    Orvex next = ptRecord(3, ctGetState);
+    strcpy(next.arbID, "NEXT0001");
+    EXPECT_EQ(qelCmd(3, &next), 0);
+    EXPECT_STREQ(next.arbID, "NEXT0001");
+
+    n = 0;
+    Orvex s = ptRecord(qelChannelSync, ctGetState);
+    EXPECT_EQ(qelCmd(qelChannelSync, &s), ERROR_MORE_DATA);
+    EXPECT_EQ(s.dwPosition, 0); // its first N bytes are there
+    Orvex s2 = ptRecord(qelChannelSync, ctGetState);
+    strcpy(s2.arbID, "SYNC0002");
+    EXPECT_EQ(qelCmd(qelChannelSync, &s2), 0);
+    EXPECT_STREQ(s2.arbID, "SYNC0002");
+}
+
+TEST_F(PipeClient, QuitResetsCountsButNotTheSyncChannels)
+{
+    open(3);
+    ASSERT_EQ(qelOpen(qelChannelSync), qelChannelSync);
+    EXPECT_EQ(qelQuit(), 0);
+    ASSERT_EQ(qelInit(), 0);
+    server->clear();
+    Orvex r = ptRecord(3, ctPlay);
+    EXPECT_EQ(qelCmd(3, &r), 0);
+    EXPECT_EQ(server->count(), 0u); // channel 3 counts from 0 again
+    Orvex s = ptRecord(qelChannelSync, ctPlay);
+    EXPECT_EQ(qelCmd(qelChannelSync, &s), 0);
+    EXPECT_EQ(server->count(), 1u); // the sync channel is still open
+    EXPECT_EQ(qelOpen(3), 3);
+    EXPECT_EQ(server->count(), 3u); // probed again
+}
+
+TEST_F(PipeClient, ServerGoneFailsEveryExchange)
+{
+    open(3);
+    ASSERT_EQ(qelOpen(qelChannelSync), qelChannelSync);
+    server->dropConnections();
+    Sleep(50);
+    Orvex r = ptRecord(3, ctPlay);
+    EXPECT_EQ(qelCmd(3, &r), -1);
+    EXPECT_EQ(tsLogCount("qelPipeClient:Transaction error ch=3 (0x"), 1);
+    Orvex s = ptRecord(qelChannelSync, ctPlay);
+    int32_t code = qelCmd(qelChannelSync, &s);
+    EXPECT_GT(code, 0); // the system's own error code
+}
+
+TEST_F(PipeClient, ThreadsNeverShareAnExchange)
+{
+    open(3);
+    const int kThreads = 6, kEach = 40;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; t++) {
+        threads.emplace_back([t, &wrong] {
+            for (int i = 0; i < kEach; i++) {
+                Orvex r = ptRecord(3, ctGetState);
+                snprintf(r.szFileName, 40, "thread %d request %d", t, i);
+                char expect[40];
+                strcpy(expect, r.szFileName);
+                if (qelCmd(3, &r) != 0 || strcmp(r.szFileName, expect) != 0)
+                    wrong++;
+            }
+        });
+    }
+    for (auto &th : threads)
+        th.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(server->count(), (size_t)(kThreads * kEach));
+}
+
+TEST_F(PipeClient, ProcessIdStampTravels)
+{
+    open(3);
+    Orvex r = ptRecord(3, ctGetValue, gsProcessText);
+    r.dwInfoChannels = 0;
+    EXPECT_EQ(qelCmd(3, &r), 0);
+    Orvex kept = ptRecord(3, ctGetValue, gsProcessText);
+    kept.dwInfoChannels = 7;
+    EXPECT_EQ(qelCmd(3, &kept), 0);
+    auto m = server->messages();
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(asRecord(m[0]).dwInfoChannels, GetCurrentProcessId());
+    EXPECT_TRUE(asRecord(m[0]).cfFlags & cfChannels);
+    EXPECT_EQ(asRecord(m[1]).dwInfoChannels, 7u);
+}
+
+} // namespace

@@ -1,0 +1,382 @@
+// The pipe server with real processes: a server host in a child process
+// with this process as its client, and this process as the server with
+// raw clients and client processes.
+#include "pipetest.h"
+#include "testsupport.h"
+#include "journal.h"
+#include <gtest/gtest.h>
+#include <set>
+#include <string.h>
+
+namespace {
+
+Orvex asRecord(const std::string &bytes)
+{
+    Orvex r;
+    memset(&r, 0, sizeof(r));
+    memcpy(&r, bytes.data(), bytes.size() < sizeof(r) ? bytes.size() : sizeof(r));
+    return r;
+}
+
+std::string bytesOf(const Orvex &r, size_t size) { return std::string((const char *)&r, size); }
+
+// ---- a server host in another process, this process its client ---------
+
+class ServerProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        stopName = "qelPipeHostStop" + std::to_string(GetCurrentProcessId());
+        serverLog = tsConfigDir() + "server.log";
+        DeleteFileA(serverLog.c_str());
+        tsJournalStart();
+        tsWriteFile(tsConfigDir() + "script.txt", script());
+        scriptEnv.reset(new ScopedEnv("QEL_MODULE_SCRIPT", tsConfigDir() + "script.txt"));
+        std::string cmd = ptProgram("pipehost.exe") + " serve --env KORVANE_CFG_KEY=" + tsCfgKey() +
+                          "\\server --env KORVANE_LOG_FILE=" + serverLog + " --stop " + stopName +
+                          " --life 60000";
+        host.start(cmd, 90000);
+        ASSERT_TRUE(ptWaitForPipe(20000)) << host.output();
+        tsClearLog();
+        ASSERT_EQ(qelInit(), 0);
+        ASSERT_EQ(qelIsInProcess(), 0);
+    }
+    void TearDown() override
+    {
+        qelQuit();
+        stopServer();
+    }
+    void stopServer()
+    {
+        HANDLE stop = OpenEventA(EVENT_MODIFY_STATE, FALSE, stopName.c_str());
+        if (stop) {
+            SetEvent(stop);
+            CloseHandle(stop);
+        }
+        output = host.output();
+    }
+    // Rules for the server's channel modules.
+    virtual std::string script() { return ""; }
+    std::string stopName, serverLog, output;
+    std::unique_ptr<ScopedEnv> scriptEnv;
+    BackgroundChild host;
+};
+
+// The same with an external module serving two channels and a sync module
+// whose open fails.
+class ScriptedServerProcess : public ServerProcess {
+protected:
+    std::string script() override { return "qelext.dll channels 2\nksync.dll Open return -1\n"; }
+};
+
+TEST_F(ServerProcess, ServesItsChannelsAndAnswersItsOwnRecords)
+{
+    std::string log = tsLogText();
+    EXPECT_NE(log.find("Found named pipe " QEL_PIPE_NAME " "), std::string::npos);
+    EXPECT_NE(log.find("Set named pipe " QEL_PIPE_NAME " 2"), std::string::npos);
+
+    EXPECT_EQ(qelOpen(0), 0);
+    EXPECT_EQ(qelOpen(qelChannelSync), qelChannelSync);
+    EXPECT_EQ(qelOpen(60), -1); // not opened by the server
+    EXPECT_EQ(qelOpen(70), -1);
+
+    Orvex r = ptRecord(0, ctGetState);
+    EXPECT_EQ(qelCmd(0, &r), 0);
+    EXPECT_EQ(r.dwChannel, 0);
+    EXPECT_NE(r.dwPosition, -1);
+
+    Orvex ask = ptRecord(0, ctGetValue, gsPipeService);
+    EXPECT_EQ(qelCmd(0, &ask), 0);
+    EXPECT_EQ(ask.dwPosition, 1);
+    Orvex start = ptRecord(0, ctSetValue, gsPipeService);
+    start.dwPosition = 5; // start while running: nothing changes
+    EXPECT_EQ(qelCmd(0, &start), 0);
+    EXPECT_EQ(start.dwPosition, 5);
+    Orvex other = ptRecord(0, ctPlay, gsPipeService);
+    EXPECT_EQ(qelCmd(0, &other), 0); // not routed, nothing happens
+    EXPECT_EQ(other.ctCmd, (uint32_t)ctPlay);
+
+    Orvex text = ptRecord(0, ctSetValue, gsProcessText);
+    char *area = (char *)&text + ORVEX_TEXT_OFFSET;
+    strcpy(area, "proc text  \t  ");
+    EXPECT_EQ(qelCmd(0, &text), 0);
+    EXPECT_STREQ(area, "proc text");
+
+    // what the server's module got: the stamp with this client's id and
+    // the stripped text; the server's own records never reached it
+    bool sawText = false;
+    for (const JournalEntry &e : tsJournalFind("qelint.dll", "Cmd")) {
+        EXPECT_NE(e.pid, GetCurrentProcessId());
+        EXPECT_NE(e.record.dwCmdAlt, gsPipeService);
+        if (e.record.dwCmdAlt == gsProcessText) {
+            sawText = true;
+            EXPECT_EQ(e.record.dwInfoChannels, GetCurrentProcessId());
+            EXPECT_TRUE(e.record.cfFlags & cfChannels);
+            EXPECT_STREQ((const char *)&e.record + ORVEX_TEXT_OFFSET, "proc text");
+            EXPECT_EQ(e.record.dwChannel, 0);
+        }
+    }
+    EXPECT_TRUE(sawText);
+}
+
+TEST_F(ScriptedServerProcess, OpensRangesUpToTheFirstFailure)
+{
+    // the server opened 0-3 and 64-65, each range up to its first failure
+    // (its first open also ran the open-all, which asks the same channels)
+    std::set<int64_t> asked;
+    for (const JournalEntry &e : tsJournalFind("qelext.dll", "Open"))
+        asked.insert(e.arg(0));
+    EXPECT_EQ(asked, (std::set<int64_t>{0, 1, 2}));
+    EXPECT_EQ(qelOpen(1), 1);
+    EXPECT_EQ(qelOpen(65), 65);
+    EXPECT_EQ(qelOpen(66), -1);
+    EXPECT_EQ(qelOpen(4), -1);
+
+    // its sync open failed: sync records are answered -1, not routed
+    ASSERT_EQ(qelOpen(qelChannelSync), qelChannelSync);
+    Orvex s = ptRecord(qelChannelSync, ctGetState);
+    s.dwPosition = 5;
+    EXPECT_EQ(qelCmd(qelChannelSync, &s), 0);
+    EXPECT_EQ(s.dwPosition, -1);
+    for (const JournalEntry &e : tsJournalFind("ksync.dll", "Cmd"))
+        EXPECT_NE(e.record.ctCmd, (uint32_t)ctGetState); // only the open's timecode copy
+}
+
+TEST_F(ServerProcess, EndsWhileTheClientHoldsThePipe)
+{
+    ASSERT_EQ(qelOpen(0), 0);
+    ASSERT_EQ(qelOpen(qelChannelSync), qelChannelSync);
+    stopServer();
+    EXPECT_NE(output.find("serve: qelQuit 0"), std::string::npos) << output;
+    Orvex r = ptRecord(0, ctGetState);
+    EXPECT_EQ(qelCmd(0, &r), -1);
+    EXPECT_EQ(tsLogCount("qelPipeClient:Transaction error ch=0 (0x"), 1) << tsLogText();
+    Orvex s = ptRecord(qelChannelSync, ctGetState);
+    int32_t code = qelCmd(qelChannelSync, &s);
+    EXPECT_GT(code, 0);
+    EXPECT_NE(code, ERROR_MORE_DATA);
+    // the server never had to give up on its listener
+    EXPECT_EQ(tsReadFile(serverLog).find("Unable to close thread"), std::string::npos);
+}
+
+// ---- this process as the server ---------------------------------------
+
+class ServiceHere : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tsClearLog();
+        ASSERT_EQ(__qelInitService(), 0);
+        ASSERT_TRUE(ptWaitForPipe(5000));
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(__qelQuitService(), 0);
+        qelQuit();
+        EXPECT_TRUE(ptWaitForNoPipe(3000)); // no instance left behind
+        EXPECT_EQ(tsLogCount("Unable to close thread"), 0);
+    }
+    // A request the server answers itself, to see that it is up.
+    static bool answers(RawClient &c)
+    {
+        Orvex ask = ptRecord(0, ctGetValue, gsPipeService);
+        std::string reply = c.transact(ask, ORVEX_SIZE);
+        return reply.size() == ORVEX_SIZE && asRecord(reply).dwPosition == 1;
+    }
+};
+
+TEST_F(ServiceHere, StartsTheService)
+{
+    std::string log = tsLogText();
+    EXPECT_NE(log.find("Service Starting Version:  4.2.377\n"), std::string::npos);
+    EXPECT_NE(log.find("Create named pipe " QEL_PIPE_NAME " "), std::string::npos);
+    EXPECT_EQ(qelInit(), 0); // service mode: no probe, no client of itself
+    EXPECT_EQ(qelIsInProcess(), 1);
+    EXPECT_EQ(tsLogCount("qelPipeClient:"), 0);
+
+    // a second start while it runs opens nothing again
+    tsJournalStart();
+    EXPECT_EQ(__qelInitService(), 0);
+    EXPECT_TRUE(tsJournalFind("", "Open").empty());
+    RawClient c;
+    ASSERT_TRUE(c.connect());
+    EXPECT_TRUE(answers(c));
+}
+
+TEST_F(ServiceHere, MalformedMessagesLeaveItServing)
+{
+    RawClient c;
+    ASSERT_TRUE(c.connect());
+    ASSERT_TRUE(c.send("", 0));
+    ASSERT_TRUE(c.send("0123456789", 10));
+    Orvex r = ptRecord(0, ctGetValue, gsPipeService);
+    ASSERT_TRUE(answers(c)); // neither of those got a reply
+
+    struct Case {
+        uint32_t claimed, sent, replyLength;
+    } cases[] = {
+        {2000, 100, 100},   // claims more than it sent
+        {1116, 40, 40},
+        {40, 300, 40},      // sent more than it claims
+        {5000, 1500, 1116}, // longer than any record
+        {0, 32, 0},         // claims less than its own header: no reply
+        {31, 600, 0},
+        {32, 32, 32},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.claimed);
+        std::string msg = bytesOf(r, ORVEX_SIZE);
+        msg.resize(k.sent, 'Z');
+        memcpy(&msg[28], &k.claimed, 4);
+        ASSERT_TRUE(c.send(msg.data(), (DWORD)msg.size()));
+        if (k.replyLength == 0) {
+            EXPECT_TRUE(answers(c)); // the next reply is that request's
+            continue;
+        }
+        std::string reply = c.receive();
+        ASSERT_EQ(reply.size(), k.replyLength);
+        Orvex back = asRecord(reply);
+        EXPECT_EQ(back.dwSize, k.replyLength);
+        if (k.replyLength >= 68) {
+            EXPECT_EQ(back.dwPosition, 1);
+        }
+    }
+
+    // channels it never opened, the metabase's -1 among them, and a sync
+    // channel it does not serve
+    for (int32_t channel : {60, 70, 300, -1, (int32_t)qelChannelSync2}) {
+        SCOPED_TRACE(channel);
+        Orvex q = ptRecord(channel, ctGetState);
+        q.dwPosition = 12;
+        Orvex back = asRecord(c.transact(q, ORVEX_SIZE));
+        EXPECT_EQ(back.dwPosition, -1);
+    }
+    EXPECT_TRUE(answers(c));
+    RawClient again;
+    ASSERT_TRUE(again.connect());
+    EXPECT_TRUE(answers(again));
+}
+
+TEST_F(ServiceHere, ClientThatSendsNothing)
+{
+    {
+        RawClient quiet;
+        ASSERT_TRUE(quiet.connect());
+    }
+    DWORD start = GetTickCount();
+    while (tsLogCount("Thread Closed") == 0 && GetTickCount() - start < 3000)
+        Sleep(20);
+    EXPECT_EQ(tsLogCount("Pipe disconnected.  Exiting"), 1);
+    EXPECT_EQ(tsLogCount("Thread Closed"), 1);
+    RawClient next;
+    ASSERT_TRUE(next.connect());
+    EXPECT_TRUE(answers(next));
+}
+
+TEST_F(ServiceHere, SeveralClientsAtOnce)
+{
+    RawClient idle; // holds a connection and never speaks
+    ASSERT_TRUE(idle.connect());
+
+    BackgroundChild a, b;
+    a.start(ptProgram("pipehost.exe") + " client --count 30", 60000);
+    b.start(ptProgram("pipehost.exe") + " client --count 30 --channel 1", 60000);
+
+    const int kRaw = 4, kEach = 50;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kRaw; t++) {
+        threads.emplace_back([t, &wrong] {
+            RawClient c;
+            if (!c.connect()) {
+                wrong += kEach;
+                return;
+            }
+            for (int i = 0; i < kEach; i++) {
+                // channel 60 is not served: the record comes back as sent
+                // but for dwPosition
+                Orvex r = ptRecord(60, ctGetState);
+                snprintf(r.szFileName, 40, "raw %d request %d", t, i);
+                Orvex back = asRecord(c.transact(r, ORVEX_SIZE));
+                if (strcmp(back.szFileName, r.szFileName) != 0 || back.dwPosition != -1)
+                    wrong++;
+            }
+        });
+    }
+    for (auto &th : threads)
+        th.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(a.wait(), 0) << a.output();
+    EXPECT_EQ(b.wait(), 0) << b.output();
+    EXPECT_TRUE(answers(idle));
+}
+
+TEST_F(ServiceHere, StopThroughThePipeAndServeAgain)
+{
+    // clients busy on channel 0 while the stop comes
+    std::atomic<bool> busy{true};
+    std::atomic<int> served{0};
+    std::vector<std::thread> hammers;
+    for (int t = 0; t < 3; t++) {
+        hammers.emplace_back([&] {
+            RawClient h;
+            if (!h.connect())
+                return;
+            while (busy) {
+                Orvex r = ptRecord(0, ctGetState);
+                if (h.transact(r, ORVEX_SIZE).size() != ORVEX_SIZE)
+                    break;
+                served++;
+            }
+        });
+    }
+    while (served < 30)
+        Sleep(5);
+
+    RawClient c;
+    ASSERT_TRUE(c.connect());
+    Orvex stop = ptRecord(0, ctSetValue, gsPipeService);
+    stop.dwPosition = 0;
+    std::string reply = c.transact(stop, ORVEX_SIZE);
+    ASSERT_EQ(reply.size(), ORVEX_SIZE); // the reply still arrives
+    EXPECT_EQ(asRecord(reply).dwPosition, 0);
+    DWORD stopped = GetTickCount();
+    busy = false;
+    for (auto &h : hammers)
+        h.join();
+    EXPECT_TRUE(ptWaitForNoPipe(2000));
+    EXPECT_EQ(tsLogCount("\n[qel] StopService() "), 1);
+
+    // the listener was woken, not terminated: a new start serves at once
+    ASSERT_EQ(__qelInitService(), 0);
+    RawClient next;
+    ASSERT_TRUE(next.connect(2000));
+    EXPECT_TRUE(answers(next));
+    EXPECT_LT(GetTickCount() - stopped, 2000u);
+
+    BackgroundChild client;
+    client.start(ptProgram("pipehost.exe") + " client --count 5", 30000);
+    EXPECT_EQ(client.wait(), 0) << client.output();
+}
+
+// ---- the main job as two processes -------------------------------------
+
+TEST(MainJob, ServerAndClientProcesses)
+{
+    std::string stopName = "qelMainJobStop" + std::to_string(GetCurrentProcessId());
+    BackgroundChild server;
+    server.start(ptProgram("qelhost.exe") + " --serve " + stopName, 90000);
+    ASSERT_TRUE(ptWaitForPipe(20000)) << server.output();
+    std::string out;
+    int rc = tsRunChild(ptProgram("qelhost.exe") + " --client", 60000, &out);
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("pipe client"), std::string::npos) << out;
+    HANDLE stop = OpenEventA(EVENT_MODIFY_STATE, FALSE, stopName.c_str());
+    ASSERT_NE(stop, (HANDLE)NULL);
+    SetEvent(stop);
+    CloseHandle(stop);
+    EXPECT_EQ(server.wait(), 0) << server.output();
+    EXPECT_TRUE(ptWaitForNoPipe(3000));
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+// The hosting service stand-in installed in this Wine prefix: a client
+// waits while it is start-pending, then is served by it.
+#include "pipetest.h"
+#include "testsupport.h"
+#include <gtest/gtest.h>
+#include <string.h>
+
+namespace {
+
+const char kService[] = "KorvaneDDR";
+
+// Waits for the service to reach a state; false after timeoutMs.
+bool waitForState(SC_HANDLE service, DWORD state, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    SERVICE_STATUS status;
+    while (QueryServiceStatus(service, &status)) {
+        if (status.dwCurrentState == state)
+            return true;
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        Sleep(50);
+    }
+    return false;
+}
+
+void removeService(SC_HANDLE manager)
+{
+    SC_HANDLE old = OpenServiceA(manager, kService, SERVICE_ALL_ACCESS);
+    if (!old)
+        return;
+    SERVICE_STATUS status;
+    ControlService(old, SERVICE_CONTROL_STOP, &status);
+    waitForState(old, SERVICE_STOPPED, 10000);
+    DeleteService(old);
+    CloseServiceHandle(old);
+}
+
+class HostingService : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        manager = OpenSCManagerA(NULL, NULL, SC_MANAGER_ALL_ACCESS);
+        ASSERT_NE(manager, (SC_HANDLE)NULL);
+        removeService(manager);
+        serviceLog = tsConfigDir() + "service.log";
+        DeleteFileA(serviceLog.c_str());
+    }
+    void TearDown() override
+    {
+        qelQuit();
+        if (service) {
+            SERVICE_STATUS status;
+            ControlService(service, SERVICE_CONTROL_STOP, &status);
+            EXPECT_TRUE(waitForState(service, SERVICE_STOPPED, 10000));
+            DeleteService(service);
+            CloseServiceHandle(service);
+        }
+        CloseServiceHandle(manager);
+        EXPECT_TRUE(ptWaitForNoPipe(3000));
+    }
+    void install(DWORD pendingMs)
+    {
+        std::string path = ptProgram("korvaneddr.exe") + " --env KORVANE_CFG_KEY=" + tsCfgKey() +
+                           "\\service --env KORVANE_CONFIG_DIR=" + tsConfigDir() +
+                           " --env KORVANE_LOG_FILE=" + serviceLog + " --pending " +
+                           std::to_string(pendingMs) + " --hint 100 --life 60000";
+        service = CreateServiceA(manager, kService, "Korvane DDR host", SERVICE_ALL_ACCESS,
+                                 SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE,
+                                 path.c_str(), NULL, NULL, NULL, NULL, NULL);
+        ASSERT_NE(service, (SC_HANDLE)NULL) << GetLastError();
+    }
+    SC_HANDLE manager = NULL, service = NULL;
+    std::string serviceLog;
+};
+
+TEST_F(HostingService, ClientWaitsWhileStartPendingThenIsServed)
+{
+    install(1500);
+    ASSERT_TRUE(StartServiceA(service, 0, NULL)) << GetLastError();
+    SERVICE_STATUS status;
+    ASSERT_TRUE(QueryServiceStatus(service, &status));
+    EXPECT_EQ(status.dwCurrentState, (DWORD)SERVICE_START_PENDING);
+
+    DWORD start = GetTickCount();
+    tsClearLog();
+    ASSERT_EQ(qelInit(), 0);
+    DWORD waited = GetTickCount() - start;
+    EXPECT_EQ(qelIsInProcess(), 0) << tsLogText();
+    EXPECT_GE(waited, 1000u);
+    ASSERT_TRUE(QueryServiceStatus(service, &status));
+    EXPECT_EQ(status.dwCurrentState, (DWORD)SERVICE_RUNNING);
+
+    ASSERT_EQ(qelOpen(0), 0);
+    Orvex r;
+    InitCmdRecord(&r, ctGetState);
+    EXPECT_EQ(qelCmd(0, &r), 0);
+    EXPECT_EQ(r.dwChannel, 0);
+    EXPECT_NE(r.dwPosition, -1);
+    Orvex ask;
+    InitCmdRecord(&ask, ctGetValue);
+    ask.dwCmdAlt = gsPipeService;
+    EXPECT_EQ(qelCmd(0, &ask), 0);
+    EXPECT_EQ(ask.dwPosition, 1);
+    EXPECT_NE(tsReadFile(serviceLog).find("Service Starting Version:  4.2.377"), std::string::npos);
+}
+
+TEST_F(HostingService, StoppedServiceLetsTheClientRunInProcess)
+{
+    install(0);
+    ASSERT_TRUE(StartServiceA(service, 0, NULL)) << GetLastError();
+    ASSERT_TRUE(waitForState(service, SERVICE_RUNNING, 20000));
+    SERVICE_STATUS status;
+    ASSERT_TRUE(ControlService(service, SERVICE_CONTROL_STOP, &status));
+    ASSERT_TRUE(waitForState(service, SERVICE_STOPPED, 10000));
+    EXPECT_TRUE(ptWaitForNoPipe(3000));
+    // __qelQuitService ran: the modules were quit
+    std::string log = tsReadFile(serviceLog);
+    EXPECT_EQ(log.find("Unable to quick QEL sub system"), std::string::npos) << log;
+
+    tsClearLog();
+    ASSERT_EQ(qelInit(), 0);
+    EXPECT_EQ(qelIsInProcess(), 1);
+}
+
+} // namespace
