@@ -1,0 +1,425 @@
+/*
+ * qelapi.h - the channel command interface of qel.dll.
+ *
+ * Every function here addresses a channel by its CHANNEL ARGUMENT, a 32-bit
+ * value that is one of:
+ *   - an index into the table of opened channels (below 128): internal
+ *     channels first (index = core channel number), then the external run
+ *     from core channel 64, then the network channels, the sync row last;
+ *   - 0x10000 (qelChannelSync): the sync channel's handle; it names no row,
+ *     so the status functions answer it as an unresolved channel;
+ *   - 128 or more: a row's handle, the value qelOpen returned for it (the
+ *     core channel number for core channels 0-255), mapped back to its row.
+ * The value -1 never resolves.
+ *
+ * The first request that resolves a channel opens every channel once (the
+ * open-all: core channels 0 to 255, then the sync channel) and prints
+ * "All channels opened, READY". The value and status queries do not open
+ * the channels: until the table exists they answer their defaults.
+ *
+ * Every request builds one Orvex record (see qel.h) from the request
+ * template: 24 zero bytes, magic, size 1116, channel -1, flags 0, speed not
+ * set, all three masks, dwCmdAlt 0, positions -1, text area zero. An integer
+ * argument of -1 means "not given": its field keeps the template value and
+ * its flag bit stays clear, unless a function says otherwise.
+ *
+ * Results: 0 for success; -1 for a channel that does not resolve (the
+ * value and settings functions answer 0, see each); -2 for a missing
+ * required clip id; the needed buffer size (9, 14, 32, 260) for a missing
+ * output buffer; otherwise the channel module's answer passed through.
+ *
+ * Usable from C and C++.
+ */
+#ifndef QELAPI_H
+#define QELAPI_H
+
+#include "qel.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Channel types of qelGetChannelType */
+#define qelChannelTypeInternal 0
+#define qelChannelTypeSync     1
+#define qelChannelTypeNetwork  2
+#define qelChannelTypeExternal 3
+
+/* Caller buffer sizes */
+#define qelChannelNameSize 32
+#define qelStateTextSize   14
+#define qelClipNameSize    9
+#define qelFileNameSize    260
+
+/* Value codes of this interface (dwCmdAlt) */
+#define gsTcSource            7
+#define gsAutoMode            19
+#define gsNextClip            90
+#define gsClipInfo            95
+#define gsAvailAudioPresets   100
+#define gsAvailVideoPresets   101
+#define gsAvailInfoPresets    102
+#define gsCurAudioPresets     103
+#define gsCurVideoPresets     104
+#define gsCurInfoPresets      105
+#define gsAudioInput          200
+#define gsAudioOutput         201
+#define gsAudioInputLevel     202
+#define gsAudioOutputLevel    203
+#define gsAudioPeakRMS        214
+#define gsVideoInput          400
+#define gsVideoInputSetup     402
+#define gsVideoInputVideo     403
+#define gsVideoInputHue       404
+#define gsVideoInputChroma    405
+#define gsTBCSetup            500
+#define gsTBCVideo            501
+#define gsTBCHue              502
+#define gsTBCChroma           503
+#define gsVideoOutput         600
+#define gsGenlock             601
+#define gsCompressionRate     902
+#define gsTotalStorage        910
+#define gsFreeStorage         911
+#define gsTotalTime           912
+#define gsFreeTime            913
+#define gsChannelName         60004
+#define gsChannelCaps         0x10003
+#define gsCurMs               0x10007
+
+/* Timecode sources (gsTcSource) */
+#define tcsLTC   1
+#define tcsVITC  2
+#define tcsCTL   4
+#define tcsClip  7
+
+/* Audio inputs and outputs (gsAudioInput, gsAudioOutput) */
+#define aiAESEBU    512
+#define aiEmbedded  1024
+
+/* Video inputs and outputs (gsVideoInput, gsVideoOutput) */
+#define viComposite 1
+#define viSDI       256
+
+/* ========================================================================
+ * Channel table
+ * ====================================================================== */
+
+/* Number of rows of the channel table; opens every channel first when the
+ * count is 0. A non-zero count is returned as it is. */
+QELAPI int32_t qelGetMaxChannels(void);
+
+/* Number of internal channels (core channels 0-63) in the table; opens
+ * every channel first when it is 0. */
+QELAPI int32_t qelGetMaxInternalChannels(void);
+
+/* Number of network channels (core channels 128-255) in the table; opens
+ * every channel first when the internal count is 0. */
+QELAPI int32_t qelGetMaxNetworkChannels(void);
+
+/* The handle of the channel's row (what qelCmd takes); 0x10000 for the sync
+ * channel argument; -1 when the channel does not resolve. */
+QELAPI int64_t qelChannelToHandle(int32_t channel);
+
+/* Index of the first row that holds the handle, else -1. Never opens the
+ * channels. */
+QELAPI int32_t qelHandleToChannel(uint64_t handle);
+
+/* Writes the channel's name into a 32-byte buffer: the module's name for it
+ * (cut to 31 characters), else "Int n", "Ext n", "Net n" by its core number
+ * or "Sync". The name query is sent also when the buffer is missing; then
+ * the result is 32. 0 when written, -1 when the channel does not resolve. */
+QELAPI int32_t qelGetChannelName(int32_t channel, char *name);
+
+/* 0 internal, 1 sync, 2 network, 3 external; -1 when it does not resolve. */
+QELAPI int32_t qelGetChannelType(int32_t channel);
+
+/* Opens the channel module's settings dialog for the channel, owned by the
+ * given window. The module's answer; -1 when the channel does not resolve. */
+QELAPI int32_t qelShowConfigDialog(int32_t channel, uint32_t hWnd);
+
+/* Marks the table for a rebuild: the next request that resolves a channel
+ * opens every channel again. The six masks are accepted and not used.
+ * Returns 0. */
+QELAPI int32_t qelEnableChannels(uint32_t internal0_31, uint32_t internal32_63,
+                                 uint32_t external64_95, uint32_t external96_127,
+                                 uint32_t network128_159, uint32_t network160_191);
+
+/* Frees the channel table (qelQuit does it). The internal and network
+ * counts are kept. Returns 0. */
+QELAPI int32_t qelReleaseChannels(void);
+
+/* Non-zero while the table holds rows. */
+QELAPI int32_t qelIsOpen(void);
+
+/* The absolute-timecode switch read by the seek, load and play-clip
+ * requests: 0 off; any non-zero value adds cfAbsoluteTC to qelSeek,
+ * qelLoadClip and qelPlayClipFromTo; the value 1 also to qelSwitchClip.
+ * Stores the value and returns it. */
+QELAPI uint32_t qelSetUseAbsoluteTC(uint32_t value);
+
+/* Frees a string that an identity query returned; null is ignored. */
+QELAPI void qelFreeString(char *text);
+
+/* ========================================================================
+ * Transport requests
+ *
+ * Each sends one record and returns the module's answer (-1 when the
+ * channel does not resolve; the three timed requests answer 0 then).
+ * ====================================================================== */
+
+/* Play (ctCmd 2, no flags); then waits briefly for the Play state. */
+QELAPI int32_t qelPlay(int32_t channel);
+
+/* Play a range: a given lFrom goes to dwPosition and dwStart (cfStart), a
+ * given lTo to dwEnd (cfEnd); fDeferred adds cfDeferred, fLoop cfLoop. Then
+ * waits briefly for the Play state. */
+QELAPI int32_t qelPlayFromTo(int32_t channel, int32_t lFrom, int32_t lTo,
+                             int32_t fDeferred, int32_t fLoop);
+
+/* Play at a speed (65520 = normal forward) with cfPlayAtSpeed | cfSpeed; a
+ * given lEnd stops there (cfEnd). */
+QELAPI int32_t qelPlayAtSpeed(int32_t channel, int32_t lQELSpeed, int32_t lEnd);
+
+/* Play at ten times normal speed forward or backward. */
+QELAPI int32_t qelFastForward(int32_t channel);
+QELAPI int32_t qelFastRewind(int32_t channel);
+
+QELAPI int32_t qelPause(int32_t channel);
+QELAPI int32_t qelStop(int32_t channel);
+
+/* Seek (Pause with cfPosition) to lFrame, sent also when it is -1; adds
+ * cfAbsoluteTC while the absolute-timecode switch is on. */
+QELAPI int32_t qelSeek(int32_t channel, int32_t lFrame);
+
+/* Seek by an offset from the current position, always as absolute
+ * timecode (cfAbsoluteTC | cfPositionRel | cfPosition). */
+QELAPI int32_t qelSeekRelative(int32_t channel, int32_t lFrameOffset);
+
+/* Load a clip paused at lStartFrame (frame 0 when -1). -2 without a clip. */
+QELAPI int32_t qelLoadClip(int32_t channel, const char *clip, int32_t lStartFrame);
+
+/* Switch to a clip (ctCmd 21), at a given position; absolute = 1 (or the
+ * switch at 1) marks the position as absolute timecode. -2 without a clip. */
+QELAPI int32_t qelSwitchClip(int32_t channel, const char *clip, int32_t position,
+                             int32_t absolute);
+
+/* Play a clip; fDeferred starts it when the clip now playing ends. */
+QELAPI int32_t qelPlayClip(int32_t channel, const char *clip, int32_t fDeferred);
+
+/* Play a clip from lFrom (dwPosition and dwStart) to lTo. */
+QELAPI int32_t qelPlayClipFromTo(int32_t channel, const char *clip, int32_t lFrom,
+                                 int32_t lTo, int32_t fDeferred);
+
+/* Timed requests: start at lMs of the receiving machine's millisecond
+ * clock. They return the reply's dwPosition, and 0 when the channel does
+ * not resolve. */
+QELAPI int32_t qelPlayAtMs(int32_t channel, uint32_t lMs);
+QELAPI int32_t qelPlayFromToAtMs(int32_t channel, uint32_t lMs, int32_t lStart,
+                                 int32_t lEnd);
+QELAPI int32_t qelRecordAtMs(int32_t channel, uint32_t lMs, int32_t lStart,
+                             int32_t lEnd);
+
+QELAPI int32_t qelRecord(int32_t channel);
+QELAPI int32_t qelRecordFromTo(int32_t channel, int32_t lFrom, int32_t lTo);
+
+/* Enter record-stop and set up the next record: the clip id (optional)
+ * and a duration in frames (dwEnd). */
+QELAPI int32_t qelRecordStop(int32_t channel, const char *clip, int32_t lDuration);
+
+/* As qelRecordStop with a required clip id and the record file name. A
+ * name that starts with two backslashes or a drive ("C:\...") is sent as
+ * it is; any other name is placed in the channel's record folder with the
+ * extension of its record file path. */
+QELAPI int32_t qelRecordStopFileName(int32_t channel, const char *clip,
+                                     const char *fileName, int32_t lDuration);
+
+/* Select the record tracks (ChanSelect); -1 = all tracks. */
+QELAPI int32_t qelSetRecordPresets(int32_t channel, int32_t lVidEdit, int32_t lAudEdit,
+                                   int32_t lInfEdit);
+
+QELAPI int32_t qelEject(int32_t channel);
+
+/* Clean (wipe = 0) or wipe (non-zero) the channel's record drive. */
+QELAPI int32_t qelCleanRecordWipeDrive(int32_t channel, int32_t wipe);
+
+/* Transfer between two channels. The record goes to the larger of the two
+ * channel arguments and carries the other one's handle in dwCmdAlt. The
+ * clip name holds the 8-character id, then a zero, then an optional name.
+ * -2 without a clip name unless fToTape is set; -1 when either channel
+ * does not resolve. */
+QELAPI int32_t qelTransfer(int32_t channel, int32_t lTargetChannel, int32_t lPosition,
+                           int32_t lStart, int32_t lEnd, int32_t lVidEdit,
+                           int32_t lAudEdit, int32_t lInfEdit, const char *szClipName,
+                           int32_t fToTape);
+
+/* Sends a caller-built record unchanged; the reply is written into it. -1
+ * for a missing record, a wrong magic or a size below 8 (nothing sent). */
+QELAPI int32_t qelOrvex(int32_t channel, Orvex *record);
+
+/* ========================================================================
+ * Status cache
+ *
+ * Each row keeps the channel's last GetState reply. A getter asks the
+ * channel again only when that reply is at least the status interval old
+ * (33 ms); after five intervals without a fresh reply the channel reads as
+ * Error (17) at position -1. Before the table exists the getters answer
+ * their defaults and open nothing.
+ * ====================================================================== */
+
+/* Asks the channel for its state now. 0 after a fresh reply; otherwise the
+ * dispatch result; -1 without a table or for an unresolved channel. */
+QELAPI int32_t qelUpdateStatus(int32_t channel);
+
+/* The cached state (ctStop, ctPause, ctPlay, ...); 17 before the table
+ * exists, 5 for an unresolved channel. */
+QELAPI int32_t qelGetState(int32_t channel);
+
+/* The cached status flags; 0 without a table or unresolved. */
+QELAPI uint32_t qelGetFlags(int32_t channel);
+
+/* The cached speed when the flags say it is valid, else 65520; 0 without a
+ * table, 0x7FFFFFFF for an unresolved channel. */
+QELAPI int32_t qelGetSpeed(int32_t channel);
+
+/* Cached position, in point and out point in frames; 0 without a table,
+ * -1 for an unresolved channel. */
+QELAPI int32_t qelGetPosition(int32_t channel);
+QELAPI int32_t qelGetStart(int32_t channel);
+QELAPI int32_t qelGetEnd(int32_t channel);
+
+/* The cached clip id into a 9-byte buffer; 9 when the buffer is missing. */
+QELAPI int32_t qelGetClipName(int32_t channel, char *clip);
+
+/* The cached file name (at most 259 characters and a zero) into a 260-byte
+ * buffer, without asking the channel; 260 when the buffer is missing. */
+QELAPI int32_t qelGetFileName(int32_t channel, char *fileName);
+
+/* The millisecond time of the cached status; 0 without a table, -1 for an
+ * unresolved channel. */
+QELAPI uint32_t qelGetLastMs(int32_t channel);
+
+/* The cached state as text ("Play", "Rev Play", "Shuttle 50%", ...) into a
+ * 14-byte buffer; 14 when the buffer is missing. Opens the channels. */
+QELAPI int32_t qelGetCurState(int32_t channel, char *text);
+
+/* The position as a decimal frame count, or "Off-Line", into a 14-byte
+ * buffer; 14 when the buffer is missing. */
+QELAPI int32_t qelGetCurTC(int32_t channel, char *text);
+
+/* Waits up to 100 polls of 2 ms for the state (and, for Pause with a
+ * position other than -1, for the position). 0 when reached, else -1. */
+QELAPI int32_t qelWaitForState(int32_t channel, int32_t state, int32_t position);
+
+/* Sets the channel mode (VTRMode, ClipMode, SingleMode) unless the channel
+ * already has it (then 0 and only the query is sent). */
+QELAPI int32_t qelSetClipMode(int32_t channel, int32_t mode);
+
+/* ========================================================================
+ * Clip information
+ * ====================================================================== */
+
+/* Asks for a clip's information. clip (9 bytes) holds the clip id and
+ * receives the reply's id; each given pointer receives the in point, out
+ * point and the three track masks; fileName (260 bytes) the clip's file.
+ * -2 without a clip buffer, -1 when the channel refused (nothing written),
+ * 0 otherwise; 0 also for an unresolved channel (nothing sent). */
+QELAPI int32_t qelGetClipInfo(int32_t channel, char *clip, uint32_t *start, uint32_t *end,
+                              uint32_t *videoMask, uint32_t *audioMask, uint32_t *infoMask,
+                              char *fileName);
+
+/* ========================================================================
+ * Values and settings
+ *
+ * None of these opens the channels: before the table exists they send
+ * nothing and return 0 (qelValueSupported -1). An unresolved channel gives
+ * 0. A value of -1 from the channel means it has no such value.
+ * ====================================================================== */
+
+/* 1 when the channel supports the value code, else 0. */
+QELAPI int32_t qelValueSupported(int32_t channel, uint32_t code);
+
+/* The value, -1 when the channel has none; the optional pointers receive
+ * its minimum and maximum (left alone for -1). */
+QELAPI int32_t qelValueGet(int32_t channel, uint32_t code, int32_t *minimum,
+                           int32_t *maximum);
+
+/* Sets the value; the channel's answer. */
+QELAPI int32_t qelValueSet(int32_t channel, uint32_t code, int32_t setting);
+
+/* Sets a value with a range and track masks; each argument other than -1
+ * is marked valid (cfPosition, cfStart, cfEnd, cfChannels for any mask). */
+QELAPI int32_t qelValueSet2(int32_t channel, uint32_t code, int32_t setting, int32_t start,
+                            int32_t end, int32_t videoMask, int32_t audioMask,
+                            int32_t infoMask);
+
+/* One value code each: the getter returns qelValueGet's value, the setter
+ * qelValueSet's answer. */
+QELAPI int32_t qelGetClipMode(int32_t channel);                           /* 0x10001 */
+QELAPI int32_t qelGetTCType(int32_t channel); /* 8: the low 8 bits only */
+QELAPI int32_t qelSetTCType(int32_t channel, int32_t setting);
+QELAPI int32_t qelGetTCSource(int32_t channel);                           /* 7 */
+QELAPI int32_t qelSetTCSource(int32_t channel, int32_t setting);
+QELAPI int32_t qelGetAutoMode(int32_t channel);                           /* 19 */
+QELAPI int32_t qelSetAutoMode(int32_t channel, int32_t setting);
+QELAPI int32_t qelGetAudioInput(int32_t channel);                         /* 200 */
+QELAPI int32_t qelSetAudioInput(int32_t channel, int32_t setting);
+QELAPI int32_t qelGetAudioOutput(int32_t channel);                        /* 201 */
+QELAPI int32_t qelSetAudioOutput(int32_t channel, int32_t setting);
+QELAPI int32_t qelGetAudioInputLevel(int32_t channel);                    /* 202 */
+QELAPI int32_t qelSetAudioInputLevel(int32_t channel, int32_t setting);
+QELAPI int32_t qelGetAudioOutputLevel(int32_t channel);                   /* 203 */
+QELAPI int32_t qelSetAudioOutputLevel(int32_t channel, int32_t setting);
+QELAPI int32_t qelGetVideoInput(int32_t channel);                         /* 400 */
+QELAPI int32_t qelSetVideoInput(int32_t channel, int32_t setting);
+QELAPI int32_t qelGetVideoInputSetup(int32_t channel);                    /* 402 */
+QELAPI int32_t qelSetVideoInputSetup(int32_t channel, int32_t setting);
+QELAPI int32_t qelGetVideoInputVideo(int32_t channel);                    /* 403 */
+QELAPI int32_t qelSetVideoInputVideo(int32_t channel, int32_t setting);
+QELAPI int32_t qelGetVideoInputHue(int32_t channel);                      /* 404 */
+QELAPI int32_t qelSetVideoInputHue(int32_t channel, int32_t setting);
+QELAPI int32_t qelGetVideoInputChroma(int32_t channel);                   /* 405 */
+QELAPI int32_t qelSetVideoInputChroma(int32_t channel, int32_t setting);
+QELAPI int32_t qelGetVideoTBCSetup(int32_t channel);                      /* 500 */
+QELAPI int32_t qelSetVideoTBCSetup(int32_t channel, int32_t setting);
+QELAPI int32_t qelGetVideoTBCVideo(int32_t channel);                      /* 501 */
+QELAPI int32_t qelSetVideoTBCVideo(int32_t channel, int32_t setting);
+QELAPI int32_t qelGetVideoTBCHue(int32_t channel);                        /* 502 */
+QELAPI int32_t qelSetVideoTBCHue(int32_t channel, int32_t setting);
+QELAPI int32_t qelGetVideoTBCChroma(int32_t channel);                     /* 503 */
+QELAPI int32_t qelSetVideoTBCChroma(int32_t channel, int32_t setting);
+QELAPI int32_t qelGetVideoOutput(int32_t channel);                        /* 600 */
+QELAPI int32_t qelSetVideoOutput(int32_t channel, int32_t setting);
+QELAPI int32_t qelGetVideoGenlock(int32_t channel);                       /* 601 */
+QELAPI int32_t qelSetVideoGenlock(int32_t channel, int32_t setting);
+QELAPI int32_t qelGetCompressionRate(int32_t channel);                    /* 902, kb/s */
+QELAPI int32_t qelSetCompressionRate(int32_t channel, int32_t setting);
+QELAPI int32_t qelGetTotalStorage(int32_t channel);                       /* 910, MB */
+QELAPI int32_t qelGetFreeStorage(int32_t channel);                        /* 911, MB */
+QELAPI int32_t qelGetTotalTime(int32_t channel);                          /* 912, frames */
+QELAPI int32_t qelGetFreeTime(int32_t channel);                           /* 913, frames */
+QELAPI int32_t qelGetChannelCapabilities(int32_t channel);                /* 0x10003 */
+QELAPI int32_t qelGetCurMs(int32_t channel);                              /* 0x10007 */
+
+/* Current record presets, one request per given pointer: video (104),
+ * audio (103), info (105); each pointer receives its request's answer. A
+ * -1 answer ends the call with -1. Otherwise the last answer; -1 when no
+ * pointer is given. */
+QELAPI int32_t qelGetCurrentPresets(int32_t channel, uint32_t *video, uint32_t *audio,
+                                    uint32_t *info);
+
+/* Available tracks, one request per given pointer: video (101), audio
+ * (100), info (102); each pointer receives its reply's mask field unless
+ * that request answered -1. The last request's answer; 0 when no pointer
+ * is given. */
+QELAPI int32_t qelGetAvailablePresets(int32_t channel, uint32_t *video, uint32_t *audio,
+                                      uint32_t *info);
+
+/* RMS level of an audio channel pair; peak (optional) receives the peak. */
+QELAPI int32_t qelGetAudioPeakRMS(int32_t channel, uint32_t audioPair, int32_t *peak);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QELAPI_H */

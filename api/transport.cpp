@@ -1,0 +1,430 @@
+// Transport requests: play, pause, stop, seek, clips, record, record-stop
+// set-up, presets, eject, drive wipe, transfer and the raw record.
+#include "api.h"
+#include <stdlib.h>
+#include <string.h>
+#include <stdio.h>
+
+// Resolves the channel argument (building the table on first use).
+static bool resolves(int32_t channel)
+{
+    uint32_t ch = (uint32_t)channel;
+    return OpenAllChannels(&ch, nullptr) == 0;
+}
+
+static int32_t sendSimple(int32_t channel, uint32_t command, uint32_t flags)
+{
+    if (!resolves(channel))
+        return -1;
+    Orvex r;
+    InitRequestRecord(&r, command);
+    r.cfFlags = flags;
+    return DispatchChannelCmd((uint32_t)channel, &r);
+}
+
+extern "C" int32_t qelPlay(int32_t channel)
+{
+    if (!resolves(channel))
+        return -1;
+    Orvex r;
+    InitRequestRecord(&r, ctPlay);
+    int32_t rc = DispatchChannelCmd((uint32_t)channel, &r);
+    qelWaitForState(channel, ctPlay, -1);
+    return rc;
+}
+
+extern "C" int32_t qelPlayFromTo(int32_t channel, int32_t lFrom, int32_t lTo, int32_t fDeferred,
+                                 int32_t fLoop)
+{
+    if (!resolves(channel))
+        return -1;
+    Orvex r;
+    InitRequestRecord(&r, ctPlay);
+    if (lFrom != -1) {
+        r.dwPosition = lFrom;
+        r.dwStart = lFrom;
+        r.cfFlags |= cfStart;
+    }
+    if (lTo != -1) {
+        r.dwEnd = lTo;
+        r.cfFlags |= cfEnd;
+    }
+    if (fDeferred)
+        r.cfFlags |= cfDeferred;
+    if (fLoop)
+        r.cfFlags |= cfLoop;
+    int32_t rc = DispatchChannelCmd((uint32_t)channel, &r);
+    qelWaitForState(channel, ctPlay, -1);
+    return rc;
+}
+
+extern "C" int32_t qelPlayAtSpeed(int32_t channel, int32_t lQELSpeed, int32_t lEnd)
+{
+    if (!resolves(channel))
+        return -1;
+    Orvex r;
+    InitRequestRecord(&r, ctPlay);
+    r.lSpeed = lQELSpeed;
+    r.cfFlags = cfPlayAtSpeed | cfSpeed;
+    if (lEnd != -1) {
+        r.dwEnd = lEnd;
+        r.cfFlags |= cfEnd;
+    }
+    return DispatchChannelCmd((uint32_t)channel, &r);
+}
+
+static int32_t playAt(int32_t channel, int32_t speed)
+{
+    if (!resolves(channel))
+        return -1;
+    Orvex r;
+    InitRequestRecord(&r, ctPlay);
+    r.cfFlags = cfSpeed;
+    r.lSpeed = speed;
+    return DispatchChannelCmd((uint32_t)channel, &r);
+}
+
+extern "C" int32_t qelFastForward(int32_t channel)
+{
+    return playAt(channel, qelSpeedFast);
+}
+
+extern "C" int32_t qelFastRewind(int32_t channel)
+{
+    return playAt(channel, -qelSpeedFast);
+}
+
+extern "C" int32_t qelPause(int32_t channel)
+{
+    return sendSimple(channel, ctPause, 0);
+}
+
+extern "C" int32_t qelStop(int32_t channel)
+{
+    return sendSimple(channel, ctStop, 0);
+}
+
+extern "C" int32_t qelSeek(int32_t channel, int32_t lFrame)
+{
+    if (!resolves(channel))
+        return -1;
+    Orvex r;
+    InitRequestRecord(&r, ctPause);
+    r.dwPosition = lFrame;
+    r.cfFlags = cfPosition | (g_useAbsoluteTC ? cfAbsoluteTC : 0);
+    return DispatchChannelCmd((uint32_t)channel, &r);
+}
+
+extern "C" int32_t qelSeekRelative(int32_t channel, int32_t lFrameOffset)
+{
+    if (!resolves(channel))
+        return -1;
+    Orvex r;
+    InitRequestRecord(&r, ctPause);
+    r.dwPosition = lFrameOffset;
+    r.cfFlags = cfAbsoluteTC | cfPositionRel | cfPosition;
+    return DispatchChannelCmd((uint32_t)channel, &r);
+}
+
+extern "C" int32_t qelLoadClip(int32_t channel, const char *clip, int32_t lStartFrame)
+{
+    if (!resolves(channel))
+        return -1;
+    if (!clip)
+        return -2;
+    Orvex r;
+    InitRequestRecord(&r, ctPause);
+    CopyClipName(r.arbID, clip);
+    r.cfFlags = cfClipID | cfPosition;
+    if (lStartFrame != -1) {
+        r.dwPosition = lStartFrame;
+        if (g_useAbsoluteTC)
+            r.cfFlags |= cfAbsoluteTC;
+    } else {
+        r.dwPosition = 0;
+    }
+    return DispatchChannelCmd((uint32_t)channel, &r);
+}
+
+extern "C" int32_t qelSwitchClip(int32_t channel, const char *clip, int32_t position,
+                                 int32_t absolute)
+{
+    if (!resolves(channel))
+        return -1;
+    if (!clip)
+        return -2;
+    Orvex r;
+    InitRequestRecord(&r, ctSwitchClip);
+    CopyClipName(r.arbID, clip);
+    r.cfFlags = cfClipID;
+    if (position != -1) {
+        r.dwPosition = position;
+        r.cfFlags |= cfPosition;
+        if (absolute == 1 || g_useAbsoluteTC == 1)
+            r.cfFlags |= cfAbsoluteTC;
+    }
+    return DispatchChannelCmd((uint32_t)channel, &r);
+}
+
+extern "C" int32_t qelPlayClip(int32_t channel, const char *clip, int32_t fDeferred)
+{
+    if (!resolves(channel))
+        return -1;
+    if (!clip)
+        return -2;
+    Orvex r;
+    InitRequestRecord(&r, ctPlay);
+    CopyClipName(r.arbID, clip);
+    r.cfFlags = cfClipID | (fDeferred ? cfDeferred : 0);
+    return DispatchChannelCmd((uint32_t)channel, &r);
+}
+
+extern "C" int32_t qelPlayClipFromTo(int32_t channel, const char *clip, int32_t lFrom,
+                                     int32_t lTo, int32_t fDeferred)
+{
+    if (!resolves(channel))
+        return -1;
+    if (!clip)
+        return -2;
+    Orvex r;
+    InitRequestRecord(&r, ctPlay);
+    CopyClipName(r.arbID, clip);
+    r.cfFlags = cfClipID;
+    if (lFrom != -1) {
+        r.dwPosition = lFrom;
+        r.dwStart = lFrom;
+        r.cfFlags |= cfStart | cfPosition;
+        if (g_useAbsoluteTC)
+            r.cfFlags |= cfAbsoluteTC;
+    }
+    if (lTo != -1) {
+        r.dwEnd = lTo;
+        r.cfFlags |= cfEnd;
+    }
+    if (fDeferred)
+        r.cfFlags |= cfDeferred;
+    return DispatchChannelCmd((uint32_t)channel, &r);
+}
+
+extern "C" int32_t qelPlayAtMs(int32_t channel, uint32_t lMs)
+{
+    if (!resolves(channel))
+        return 0;
+    Orvex r;
+    InitRequestRecord(&r, ctPlay);
+    r.cfFlags = cfCmdAlt | cfAtMsAux | cfAtMs;
+    r.dwCmdAlt = lMs;
+    DispatchChannelCmd((uint32_t)channel, &r);
+    return r.dwPosition;
+}
+
+extern "C" int32_t qelPlayFromToAtMs(int32_t channel, uint32_t lMs, int32_t lStart, int32_t lEnd)
+{
+    if (!resolves(channel))
+        return 0;
+    Orvex r;
+    InitRequestRecord(&r, ctPlay);
+    r.cfFlags = cfCmdAlt | cfAtMsAux | cfAtMs;
+    r.dwCmdAlt = lMs;
+    r.dwStart = lStart;
+    r.dwEnd = lEnd;
+    if (lStart != -1)
+        r.cfFlags |= cfStart;
+    if (lEnd != -1)
+        r.cfFlags |= cfEnd;
+    DispatchChannelCmd((uint32_t)channel, &r);
+    return r.dwPosition;
+}
+
+extern "C" int32_t qelRecordAtMs(int32_t channel, uint32_t lMs, int32_t lStart, int32_t lEnd)
+{
+    if (!resolves(channel))
+        return 0;
+    Orvex r;
+    InitRequestRecord(&r, ctRecord);
+    r.cfFlags = cfCmdAlt | cfEnd | cfStart | cfAtMsAux | cfAtMs;
+    r.dwCmdAlt = lMs;
+    r.dwStart = lStart;
+    r.dwEnd = lEnd;
+    DispatchChannelCmd((uint32_t)channel, &r);
+    return r.dwPosition;
+}
+
+extern "C" int32_t qelRecord(int32_t channel)
+{
+    return sendSimple(channel, ctRecord, 0);
+}
+
+extern "C" int32_t qelRecordFromTo(int32_t channel, int32_t lFrom, int32_t lTo)
+{
+    if (!resolves(channel))
+        return -1;
+    Orvex r;
+    InitRequestRecord(&r, ctRecord);
+    if (lFrom != -1) {
+        r.dwStart = lFrom;
+        r.cfFlags |= cfStart;
+    }
+    if (lTo != -1) {
+        r.dwEnd = lTo;
+        r.cfFlags |= cfEnd;
+    }
+    return DispatchChannelCmd((uint32_t)channel, &r);
+}
+
+extern "C" int32_t qelRecordStop(int32_t channel, const char *clip, int32_t lDuration)
+{
+    if (!resolves(channel))
+        return -1;
+    Orvex r;
+    InitRequestRecord(&r, ctRecordStop);
+    if (clip) {
+        CopyClipName(r.arbID, clip);
+        r.cfFlags |= cfClipID;
+    }
+    if (lDuration != -1) {
+        r.dwEnd = lDuration;
+        r.cfFlags |= cfEnd;
+    }
+    return DispatchChannelCmd((uint32_t)channel, &r);
+}
+
+// A UNC path or a drive path ("C:\...") names the file completely.
+static bool completeFileName(const char *name)
+{
+    if (name[0] == '\\' && name[1] == '\\')
+        return true;
+    return name[0] != 0 && name[1] == ':' && name[2] == '\\';
+}
+
+// Places a bare name in the channel's record folder with the extension of
+// its record file path.
+static void completeRecordName(int32_t channel, const char *name, char *out, size_t outSize)
+{
+    Orvex q;
+    InitRequestRecord(&q, ctGetValue);
+    q.cfFlags = cfCmdAlt;
+    q.dwCmdAlt = gsRecordDir;
+    DispatchChannelCmd((uint32_t)channel, &q);
+    char folderText[ORVEX_TEXT_LEN];
+    apiGetText(&q, ORVEX_TEXT_OFFSET, folderText, sizeof(folderText));
+    char drive[_MAX_DRIVE] = {0}, dir[_MAX_DIR] = {0};
+    if (folderText[0])
+        _splitpath_s(folderText, drive, sizeof(drive), dir, sizeof(dir), nullptr, 0, nullptr, 0);
+
+    q.ctCmd = ctGetValue;
+    q.cfFlags = cfCmdAlt;
+    q.dwCmdAlt = gsRecordFilePath;
+    DispatchChannelCmd((uint32_t)channel, &q);
+    char pathText[ORVEX_TEXT_LEN];
+    apiGetText(&q, ORVEX_TEXT_OFFSET, pathText, sizeof(pathText));
+    char ext[_MAX_EXT] = {0};
+    if (pathText[0])
+        _splitpath_s(pathText, nullptr, 0, nullptr, 0, nullptr, 0, ext, sizeof(ext));
+
+    snprintf(out, outSize, "%s%s%s%s", drive, dir, name, ext);
+}
+
+extern "C" int32_t qelRecordStopFileName(int32_t channel, const char *clip, const char *fileName,
+                                         int32_t lDuration)
+{
+    if (!resolves(channel))
+        return -1;
+    if (!clip)
+        return -2;
+    Orvex r;
+    InitRequestRecord(&r, ctRecordStop);
+    CopyClipName(r.arbID, clip);
+    r.cfFlags = cfClipID;
+    if (lDuration != -1) {
+        r.dwEnd = lDuration;
+        r.cfFlags |= cfEnd;
+    }
+    if (fileName) {
+        if (completeFileName(fileName)) {
+            apiPutText(&r, offsetof(Orvex, szFileName), fileName);
+        } else {
+            char path[261];
+            completeRecordName(channel, fileName, path, sizeof(path));
+            apiPutText(&r, offsetof(Orvex, szFileName), path);
+        }
+    }
+    return DispatchChannelCmd((uint32_t)channel, &r);
+}
+
+extern "C" int32_t qelSetRecordPresets(int32_t channel, int32_t lVidEdit, int32_t lAudEdit,
+                                       int32_t lInfEdit)
+{
+    if (!resolves(channel))
+        return -1;
+    Orvex r;
+    InitRequestRecord(&r, ctChanSelect);
+    r.cfFlags = cfChannels;
+    r.dwVideoChannels = (uint32_t)lVidEdit;
+    r.dwAudioChannels = (uint32_t)lAudEdit;
+    r.dwInfoChannels = (uint32_t)lInfEdit;
+    return DispatchChannelCmd((uint32_t)channel, &r);
+}
+
+extern "C" int32_t qelEject(int32_t channel)
+{
+    return sendSimple(channel, ctEject, 0);
+}
+
+extern "C" int32_t qelCleanRecordWipeDrive(int32_t channel, int32_t wipe)
+{
+    if (!resolves(channel))
+        return -1;
+    Orvex r;
+    InitRequestRecord(&r, ctSetValue);
+    r.cfFlags = cfCmdAlt | cfEnd | cfStart | cfPosition;
+    r.dwCmdAlt = gsSysWipeDrive;
+    r.dwPosition = wipe ? 1 : 0;
+    r.dwStart = (int32_t)kWipeGuard1;
+    r.dwEnd = (int32_t)kWipeGuard2;
+    return DispatchChannelCmd((uint32_t)channel, &r);
+}
+
+extern "C" int32_t qelTransfer(int32_t channel, int32_t lTargetChannel, int32_t lPosition,
+                               int32_t lStart, int32_t lEnd, int32_t lVidEdit, int32_t lAudEdit,
+                               int32_t lInfEdit, const char *szClipName, int32_t fToTape)
+{
+    if (!szClipName && !fToTape)
+        return -2;
+    uint32_t a = (uint32_t)channel, b = (uint32_t)lTargetChannel;
+    uint32_t ra = a, rb = b;
+    uint64_t ha = 0, hb = 0;
+    if (OpenAllChannels(&ra, &ha) != 0 || OpenAllChannels(&rb, &hb) != 0)
+        return -1;
+    uint64_t receiver = (a >= b) ? ha : hb;
+    uint64_t partner = (a >= b) ? hb : ha;
+
+    Orvex r;
+    InitRequestRecord(&r, ctTransfer);
+    r.cfFlags = cfCmdAlt | cfClipID | cfEnd | cfStart | cfPosition | cfChannels;
+    if (fToTape)
+        r.cfFlags |= cfToTape;
+    r.dwCmdAlt = (uint32_t)partner;
+    r.dwPosition = lPosition;
+    r.dwStart = lStart;
+    r.dwEnd = lEnd;
+    r.dwVideoChannels = (uint32_t)lVidEdit;
+    r.dwAudioChannels = (uint32_t)lAudEdit;
+    r.dwInfoChannels = (uint32_t)lInfEdit;
+    if (szClipName) {
+        CopyClipName(r.arbID, szClipName);
+        // a name follows the id only after a full 8-character id and its zero
+        if (strnlen(szClipName, 8) == 8 && szClipName[8] == 0 && szClipName[9] != 0)
+            apiPutText(&r, offsetof(Orvex, szFileName), szClipName + 9);
+    }
+    return qelCmd((int64_t)receiver, &r);
+}
+
+extern "C" int32_t qelOrvex(int32_t channel, Orvex *record)
+{
+    if (!resolves(channel))
+        return -1;
+    if (!record || record->dwMagic != ORVEX_MAGIC || record->dwSize < 8)
+        return -1;
+    return DispatchChannelCmd((uint32_t)channel, record);
+}
