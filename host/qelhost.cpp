@@ -1,5 +1,6 @@
-// The main job: a host that loads qel.dll and drives the channels of the
-// simulated recorder, printing what it sees.
+// The main job: a host that loads qel.dll, drives channel 0 of the
+// simulated recorder with a few transport records and prints the states it
+// reads back.
 #include "qel.h"
 #include <windows.h>
 #include <stdio.h>
@@ -25,12 +26,83 @@ static void printVersion()
     delete[] data;
 }
 
+static const char *stateName(uint32_t state)
+{
+    switch (state) {
+    case ctStop: return "Stop";
+    case ctPause: return "Pause";
+    case ctPlay: return "Play";
+    case ctRecord: return "Record";
+    case ctRecordStop: return "RecordStop";
+    case ctEject: return "Eject";
+    case ctError: return "Error";
+    case ctAbort: return "Abort";
+    default: return "?";
+    }
+}
+
+static void printState(int64_t channel)
+{
+    Orvex r;
+    InitCmdRecord(&r, ctGetState);
+    int32_t rc = qelCmd(channel, &r);
+    printf("  state %-10s speed %-7ld position %-6ld in %-5ld out %-5ld clip \"%.8s\" at %lu ms (rc %ld)\n",
+           stateName(r.ctCmd), (long)r.lSpeed, (long)r.dwPosition, (long)r.dwStart, (long)r.dwEnd, r.arbID,
+           (unsigned long)r.dwCmdAlt, (long)rc);
+}
+
+static void send(int64_t channel, const char *what, uint32_t command, uint32_t flags, int32_t position, int32_t speed)
+{
+    Orvex r;
+    InitCmdRecord(&r, command);
+    r.cfFlags = flags;
+    r.dwPosition = position;
+    r.lSpeed = speed;
+    int32_t rc = qelCmd(channel, &r);
+    printf("%s: rc %ld\n", what, (long)rc);
+}
+
+// Initialise, start, open the internal channels, drive channel 0, quit.
+static int runSession()
+{
+    printf("qelInit: %ld\n", (long)qelInit());
+    printf("qelStart: %ld\n", (long)qelStart());
+    int64_t channel0 = -1;
+    for (int32_t n = 0; n < 64; n++) {
+        int64_t h = qelOpen(n);
+        if (h < 0)
+            break;
+        if (n == 0)
+            channel0 = h;
+        printf("qelOpen(%ld): %lld\n", (long)n, (long long)h);
+    }
+    if (channel0 < 0) {
+        printf("channel 0 did not open\n");
+        qelQuit();
+        return 1;
+    }
+    printState(channel0);
+    send(channel0, "Pause at 100", ctPause, cfPosition, 100, qelSpeedNotSet);
+    printState(channel0);
+    send(channel0, "Play", ctPlay, 0, -1, qelSpeedNotSet);
+    Sleep(500);
+    printState(channel0);
+    send(channel0, "Play at twice the speed", ctPlay, cfSpeed, -1, 2 * qelSpeedPlay);
+    Sleep(500);
+    printState(channel0);
+    send(channel0, "Stop", ctStop, 0, -1, qelSpeedNotSet);
+    printState(channel0);
+    send(channel0, "Record", ctRecord, 0, -1, qelSpeedNotSet);
+    Sleep(300);
+    printState(channel0);
+    send(channel0, "Eject", ctEject, 0, -1, qelSpeedNotSet);
+    printState(channel0);
+    printf("qelQuit: %ld\n", (long)qelQuit());
+    return 0;
+}
+
 int main()
 {
     printVersion();
-    Orvex r;
-    InitCmdRecord(&r, ctGetState);
-    printf("record size %lu, magic 0x%08lX\n", (unsigned long)r.dwSize, (unsigned long)r.dwMagic);
-    printf("done\n");
-    return 0;
+    return runSession();
 }

@@ -1,0 +1,317 @@
+// Channel slots: which module serves each core channel 0-255 and the handle
+// its Open gave; open, configure and close by core number.
+#include "core.h"
+#include <string.h>
+
+ChannelSlot g_channelSlots[qelChannelSlots];
+
+int64_t g_editPlayOpen = -1;
+int64_t g_editRecordOpen = -1;
+int32_t g_openAllResult = -3;
+
+uint32_t qelChannelNumber(int64_t channel)
+{
+    if (channel < 0 || channel > 0xFFFFFFFFll)
+        return 0xFFFFFFFFu;
+    return (uint32_t)channel;
+}
+
+static bool editMode(void)
+{
+    return EditRecorder != 0;
+}
+
+int64_t callOpen(uint32_t n, uint32_t sub)
+{
+    if (n >= qelChannelSlots)
+        return -1;
+    SubSystemModule *m = g_channelSlots[n].module;
+    if (!m || !m->Open)
+        return -1;
+    try {
+        return m->Open((int32_t)(sub & 63));
+    } catch (...) {
+        qelLogCaution("qelOpen:Exp ");
+        return -1;
+    }
+}
+
+int32_t callConfigure(uint32_t n, uint32_t sub, intptr_t cfg)
+{
+    if (n >= qelChannelSlots) {
+        ErrOut("qel:callConfigure(0x%lX)", (unsigned long)(uint32_t)qelErrChannelRange);
+        return qelErrChannelRange;
+    }
+    SubSystemModule *m = g_channelSlots[n].module;
+    if (!m || !m->Configure)
+        return -1;
+    try {
+        return m->Configure((int32_t)(sub & 63), cfg);
+    } catch (...) {
+        qelLogCaution("qelConfigure:Exp ");
+        return -1;
+    }
+}
+
+int32_t callCmd(uint32_t n, Orvex *record)
+{
+    if (n >= qelChannelSlots) {
+        ErrOut("qel:callCmd(0x%lX)", (unsigned long)(uint32_t)qelErrChannelRange);
+        return qelErrChannelRange;
+    }
+    // Read the slot once: a close running beside us frees the module first.
+    SubSystemModule *m = g_channelSlots[n].module;
+    uint64_t handle = g_channelSlots[n].handle;
+    if (!m || !m->Cmd)
+        return -1;
+    return m->Cmd((int64_t)handle, record);
+}
+
+// Closes one edit channel of the pair (channel 0 in edit-recorder mode).
+static void closeEditChannel(int32_t ch, const char *failFormat, int32_t *result)
+{
+    if (ch < 0 || ch >= (int32_t)qelChannelSlots)
+        return;
+    ChannelSlot &slot = g_channelSlots[ch];
+    SubSystemModule *m = slot.module;
+    if (!m)
+        return;
+    try {
+        if (m->Close)
+            *result = m->Close((int64_t)slot.handle);
+    } catch (...) {
+        ErrOut(failFormat, (long)ch);
+    }
+    slot.module = nullptr;
+    slot.handle = 0;
+}
+
+int32_t callClose(uint32_t n)
+{
+    int32_t result = -1;
+    if (n >= qelChannelSlots) {
+        ErrOut("qel:callClose(0x%lX)", (unsigned long)(uint32_t)qelErrChannelRange);
+        return qelErrChannelRange;
+    }
+    if (editMode() && n == 0) {
+        closeEditChannel(EditPlayChannel, "Fail Close Edit <%ld> EXP", &result);
+        closeEditChannel(EditRecordChannel, "Fail Close2 <%ld> EXP", &result);
+        return result;
+    }
+    ChannelSlot &slot = g_channelSlots[n];
+    SubSystemModule *m = slot.module;
+    slot.module = nullptr;   // commands arriving from now on find the slot free
+    if (m) {
+        try {
+            if (m->Close)
+                result = m->Close((int64_t)slot.handle);
+        } catch (...) {
+            ErrOut("Fail Close <%ld> EXP", (long)n);
+        }
+    }
+    slot.handle = 0;
+    return result;
+}
+
+// One direct-open attempt through module m; true when the module gave back n.
+static bool tryDirect(int32_t n, SubSystemModule *m, const char *label)
+{
+    ChannelSlot &slot = g_channelSlots[n];
+    try {
+        slot.module = m;
+        slot.handle = 0;
+        slot.handle = (uint64_t)callOpen((uint32_t)n, (uint32_t)n);
+    } catch (...) {
+        ErrOut("Fail Open <%s> EXP", label);
+    }
+    if (slot.handle == (uint64_t)(int64_t)n) {
+        ErrOut("Opened(%ld done %s)", (long)n, label);
+        return true;
+    }
+    slot.module = nullptr;
+    slot.handle = 0;
+    return false;
+}
+
+int64_t qelOpenDirectChannel(int32_t n)
+{
+    if (n < 0 || n > 63)
+        return -1;
+    if (g_intModule.library && tryDirect(n, &g_intModule, "Direct"))
+        return n;
+    if (g_newFeatureModule.library && tryDirect(n, &g_newFeatureModule, "NewFeature"))
+        return n;
+    return -1;
+}
+
+// External or network open through module m: the module must answer with
+// the sub-channel.
+static int64_t openRanged(int32_t ch, SubSystemModule *m, const char *format)
+{
+    if (!m->library)
+        return -1;
+    ChannelSlot &slot = g_channelSlots[ch];
+    slot.module = m;
+    slot.handle = (uint64_t)callOpen((uint32_t)ch, (uint32_t)ch);
+    if (slot.handle == (uint64_t)(ch & 63)) {
+        ErrOut(format, (long)ch);
+        return ch;
+    }
+    slot.module = nullptr;
+    slot.handle = 0;
+    return -1;
+}
+
+// Gives the sync module channel 0's timecode type.
+static void copyTcTypeToSync(int32_t ch)
+{
+    if (!g_channelSlots[0].module)
+        return;
+    Orvex r;
+    InitCmdRecord(&r, ctGetValue);
+    r.lSpeed = qelSpeedNotSet;
+    r.dwCmdAlt = 0;
+    r.cfFlags = cfCmdAlt | cfPosition;
+    r.dwCmdAlt = gsTcType;
+    r.dwPosition = 0;
+    callCmd(0, &r);
+    r.ctCmd = ctSetValue;
+    if (g_ksyncModule.Cmd)
+        g_ksyncModule.Cmd(ch, &r);
+}
+
+int64_t qelOpenSubSystem(int32_t ch)
+{
+    CritSecLock lock(&g_openLock);
+    TraceScope trace("qel", "Open");
+    try {
+        if (!g_subSystemInited && qelInit() != 0)
+            return -1;
+        if (!g_subSystemStarted) {
+            if (qelStart() != 0 || !g_subSystemStarted)
+                return -1;
+        }
+        if (!g_subSystemInited)
+            return -1;
+
+        if (!g_openingAllChannels && g_openAllResult == -3 && !DisableOpenAllChannels)
+            g_openAllResult = qelGetMaxChannels();
+
+        ErrOut("Opening channel %ld ", (long)ch);
+
+        if ((ch == qelChannelSync || ch == qelChannelSync2) && g_ksyncModule.library) {
+            int64_t result = g_ksyncModule.Open(ch);
+            copyTcTypeToSync(ch);
+            return result;
+        }
+        if (ch == -1) {
+            if (!g_lateStartDone)
+                qelStartDeferredSubSystems();
+            return -1;
+        }
+        if (ch < 0 || ch >= (int32_t)qelChannelSlots)
+            return -1;
+        if (g_channelSlots[ch].module)
+            return ch;
+        if (ch < qelChannelExtFirst) {
+            if (editMode() && ch == 0) {
+                g_editRecordOpen = qelOpenDirectChannel(EditRecordChannel);
+                g_editPlayOpen = qelOpenDirectChannel(EditPlayChannel);
+                return 0;
+            }
+            return qelOpenDirectChannel(ch);
+        }
+        if (ch < qelChannelNetFirst)
+            return openRanged(ch, &g_extModule, "Opened(%ld Ext)");
+        return openRanged(ch, &g_netModule, "Opened(%ld Net)");
+    } catch (...) {
+        qelLogWarning("QELOpen:EXP!!!");
+        return -1;
+    }
+}
+
+static int32_t configureRange(int32_t ch, int32_t sub, SubSystemModule *m, intptr_t cfg, bool *served)
+{
+    ChannelSlot &slot = g_channelSlots[ch];
+    if (slot.module) {
+        *served = true;
+        return callConfigure((uint32_t)ch, (uint32_t)sub, cfg);
+    }
+    if (!m->library)
+        return 0;
+    slot.module = m;
+    int32_t r = callConfigure((uint32_t)ch, (uint32_t)sub, cfg);
+    // The slot never keeps a module whose Open did not run: a handle it did
+    // not give must not reach its Cmd later.
+    slot.module = nullptr;
+    slot.handle = 0;
+    *served = true;
+    return r == -1 ? -1 : 0;
+}
+
+int32_t qelConfigureSubSystem(int32_t ch, intptr_t cfg)
+{
+    TraceScope trace("qel", "Configure");
+    try {
+        if (!g_subSystemInited)
+            qelInit();
+        if (!g_subSystemStarted)
+            qelStart();
+
+        if (ch == qelChannelSync && g_ksyncModule.library)
+            return g_ksyncModule.Configure(ch, cfg);
+
+        bool served = false;
+        if (ch >= 0 && ch < qelChannelExtFirst) {
+            ChannelSlot &slot = g_channelSlots[ch];
+            if (slot.module)
+                return callConfigure((uint32_t)ch, (uint32_t)ch, cfg);
+            if (g_intModule.library && g_intModule.initResult == 0 && g_intModule.startResult == 0) {
+                slot.module = &g_intModule;
+                int32_t r = callConfigure((uint32_t)ch, (uint32_t)ch, cfg);
+                slot.module = nullptr;
+                slot.handle = 0;
+                if (r == 0)
+                    return 0;
+            }
+        } else if (ch >= qelChannelExtFirst && ch < qelChannelNetFirst) {
+            int32_t r = configureRange(ch, ch - qelChannelExtFirst, &g_extModule, cfg, &served);
+            if (served)
+                return r;
+        } else if (ch >= qelChannelNetFirst && ch < (int32_t)qelChannelSlots) {
+            int32_t r = configureRange(ch, ch - qelChannelNetFirst, &g_netModule, cfg, &served);
+            if (served)
+                return r;
+        }
+    } catch (...) {
+        qelLogWarning("QELConfig:Exp ");
+    }
+    ErrOut("qel:Configure(0x%lX)", (unsigned long)(uint32_t)qelErrChannelRange);
+    return qelErrChannelRange;
+}
+
+int32_t qelCloseSubSystem(int32_t ch)
+{
+    TraceScope trace("qel", "Close");
+    try {
+        ErrOut("qel:Close(%ld) ", (long)ch);
+        if ((ch == qelChannelSync || ch == qelChannelSync2) && g_ksyncModule.library) {
+            int32_t result = g_ksyncModule.Close(ch);
+            ErrOut("qel:Close(done) ");
+            return result;
+        }
+        if (ch < 0 || ch >= (int32_t)qelChannelSlots) {
+            ErrOut("qel:Close(0x%lX)", (unsigned long)(uint32_t)qelErrChannelRange);
+            return qelErrChannelRange;
+        }
+        if (editMode() && ch == 0) {
+            int32_t result = callClose(qelChannelNumber(g_editPlayOpen));
+            callClose(qelChannelNumber(g_editRecordOpen));
+            return result;
+        }
+        return callClose((uint32_t)ch);
+    } catch (...) {
+        qelLogCaution("qelClose:Exp ");
+        return -1;
+    }
+}

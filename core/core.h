@@ -1,0 +1,193 @@
+// core.h - the concentrator core's process-wide state and internal steps.
+// Internal to qel.dll; the public interface is qel.h.
+#ifndef QEL_CORE_H
+#define QEL_CORE_H
+
+#include "qel.h"
+#include "koutil.h"
+#include <windows.h>
+#include <stdint.h>
+
+// ---- log formats of the core ---------------------------------------------
+#define QEL_FMT_STATUS  "STATUS(qelLOAD): %s\n"
+#define QEL_FMT_CAUTION "CAUTION(qelLOAD): %s\n"
+#define QEL_FMT_WARNING "WARNING(qelLOAD): %s\n"
+#define QEL_FMT_ERROR   "ERROR(qelLOAD): %s\n"
+
+void qelLogStatus(const char *text);
+void qelLogCaution(const char *text);
+void qelLogWarning(const char *text);
+void qelLogError(const char *text);
+
+// ---- scope helpers -------------------------------------------------------
+
+// Writes "\n[prefix] step() " on entry and "Done[prefix] step().\n" on exit.
+class TraceScope {
+public:
+    TraceScope(const char *prefix, const char *step);
+    ~TraceScope();
+    TraceScope(const TraceScope &) = delete;
+    TraceScope &operator=(const TraceScope &) = delete;
+
+private:
+    char m_prefix[261];
+    char m_step[261];
+};
+
+// Holds a critical section for the lifetime of the scope.
+class CritSecLock {
+public:
+    explicit CritSecLock(CRITICAL_SECTION *lock);
+    ~CritSecLock();
+    CritSecLock(const CritSecLock &) = delete;
+    CritSecLock &operator=(const CritSecLock &) = delete;
+
+private:
+    CRITICAL_SECTION *m_lock;
+    bool m_held;
+};
+
+// ---- entry-point globals (DllMain) --------------------------------------
+extern HINSTANCE g_hInstance;
+extern HANDLE g_hProcess;
+extern CRITICAL_SECTION g_openLock;   // re-entrant: qelOpen, the core's open, the open-all
+extern CRITICAL_SECTION g_editLock;   // two steps of the edit pairing
+extern volatile int32_t g_locksInitialised;
+
+// ---- configuration (config.cpp) -----------------------------------------
+struct SubSystemConfig {
+    int32_t IgnoreKSync;
+    int32_t IgnoreHttpd;
+    int32_t IgnoreInt;
+    int32_t IgnoreExt;
+    int32_t IgnoreNet;
+    int32_t IgnoreCtl;
+    int32_t IgnoreLCDPanel;
+    int32_t IgnoreOrrery;
+    int32_t IgnoreNewFeature;
+    int32_t IgnoreUdpCmd;
+    int32_t AllowIndependentChannelConfigs;
+};
+extern SubSystemConfig g_subSystemConfig;
+
+extern int32_t EnableAppPipeServer;
+extern int32_t DebugVBlank;
+extern int32_t DebugVCross;
+extern int32_t DebugChannels;
+extern int32_t DisableOpenAllChannels;
+extern int32_t EditRecorder;
+extern int32_t EditChannelMask;
+extern int32_t EditRecordChannel;
+extern int32_t EditPlayChannel;
+extern int32_t KillAjaService;
+
+#define QEL_CONFIG_KEY "QEL\\Config"
+
+// Reads every core setting, writing back the defaults of missing ones.
+int32_t qelReadConfig(void);
+// The store probes that run before the reader (each may reset the store).
+void qelProbeConfigStore(void);
+
+// ---- module records (subsystem.cpp) -------------------------------------
+typedef int32_t (*ModInitFn)(void);
+typedef int32_t (*ModStartFn)(void);
+typedef int32_t (*ModQuitFn)(void);
+typedef int64_t (*ModOpenFn)(int32_t subChannel);
+typedef int32_t (*ModConfigureFn)(int32_t subChannel, intptr_t config);
+typedef int32_t (*ModCmdFn)(int64_t handle, Orvex *record);
+typedef int32_t (*ModCloseFn)(int64_t handle);
+
+struct SubSystemModule {
+    HMODULE library;       // null = not loaded
+    int32_t initResult;
+    int32_t startResult;
+    ModInitFn Init;
+    ModStartFn Start;
+    ModQuitFn Quit;
+    ModOpenFn Open;
+    ModConfigureFn Configure;
+    ModCmdFn Cmd;
+    ModCloseFn Close;
+};
+
+extern SubSystemModule g_intModule;
+extern SubSystemModule g_ksyncModule;
+extern SubSystemModule g_httpdModule;
+extern SubSystemModule g_netModule;
+extern SubSystemModule g_extModule;
+extern SubSystemModule g_ctlModule;
+extern SubSystemModule g_lcdModule;
+extern SubSystemModule g_newFeatureModule;
+extern SubSystemModule g_orreryModule;
+extern SubSystemModule g_udpCmdModule;
+
+// Unloads the module's library and clears its record.
+void qelFreeModule(SubSystemModule *module);
+
+extern volatile int32_t g_subSystemInited;
+extern volatile int32_t g_subSystemStarted;
+extern volatile int32_t g_lateStartDone;
+extern volatile uint8_t g_loadExternalModules;
+// One word shared by every process that loads the library.
+extern volatile int32_t g_isRunning;
+
+int32_t qelInitSubSystem(void);
+int32_t qelStartSubSystem(void);
+int32_t qelStartDeferredSubSystems(void);
+
+// ---- channel slots (channels.cpp) ---------------------------------------
+struct ChannelSlot {
+    SubSystemModule *module;   // null = free
+    uint64_t handle;
+};
+extern ChannelSlot g_channelSlots[qelChannelSlots];
+
+extern int64_t g_editPlayOpen;
+extern int64_t g_editRecordOpen;
+extern int32_t g_openAllResult;   // -3 until the open-all has run
+
+int64_t callOpen(uint32_t channel, uint32_t subChannel);
+int32_t callConfigure(uint32_t channel, uint32_t subChannel, intptr_t config);
+int32_t callCmd(uint32_t channel, Orvex *record);
+int32_t callClose(uint32_t channel);
+int64_t qelOpenDirectChannel(int32_t channel);
+int64_t qelOpenSubSystem(int32_t channel);
+int32_t qelConfigureSubSystem(int32_t channel, intptr_t config);
+int32_t qelCloseSubSystem(int32_t channel);
+
+// Core number a 64-bit channel argument names; 0xFFFFFFFF when none fits.
+uint32_t qelChannelNumber(int64_t channel);
+
+// ---- quit (quit.cpp) ----------------------------------------------------
+extern volatile int32_t g_quitDone;
+int32_t qelQuitSubSystem(void);
+
+// ---- lifecycle (lifecycle.cpp) ------------------------------------------
+extern volatile uint8_t g_inProcess;
+extern volatile uint8_t g_serviceMode;
+
+// ---- router (router.cpp) ------------------------------------------------
+int32_t qelCmdSubSystem(int64_t channel, Orvex *record);
+
+// ---- pipe entry points (pipe client and server) --------------------------
+extern "C" {
+int32_t qelPipeClientConnect(void);
+int64_t qelPipeClientOpen(int32_t channel);
+int32_t qelPipeClientCmd(int64_t channel, Orvex *record);
+int32_t qelPipeClientClose(int64_t channel);
+void qelPipeClientQuit(void);
+void qelPipeServerStop(void);
+int32_t __qelInitService(void);
+}
+
+// ---- later subsystems' entry points the core calls -----------------------
+extern "C" {
+int32_t qelGetMaxChannels(void);     // opens every channel once (channel table)
+int32_t qelReleaseChannels(void);    // releases the channel table
+void MetaBaseStopInternalThreads(void);
+int32_t qelMetaBaseClose(void);
+int32_t qelMetaBaseCmd(Orvex *record);
+}
+extern volatile int32_t g_openingAllChannels;   // set while the open-all walks
+
+#endif

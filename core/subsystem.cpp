@@ -1,0 +1,348 @@
+// Loading, initialising and starting the channel modules.
+#include "core.h"
+#include "version.h"
+#include <stdio.h>
+#include <string.h>
+
+SubSystemModule g_intModule;
+SubSystemModule g_ksyncModule;
+SubSystemModule g_httpdModule;
+SubSystemModule g_netModule;
+SubSystemModule g_extModule;
+SubSystemModule g_ctlModule;
+SubSystemModule g_lcdModule;
+SubSystemModule g_newFeatureModule;
+SubSystemModule g_orreryModule;
+SubSystemModule g_udpCmdModule;
+
+volatile int32_t g_subSystemInited = 0;
+volatile int32_t g_subSystemStarted = 0;
+volatile int32_t g_lateStartDone = 0;
+volatile uint8_t g_loadExternalModules = 1;
+
+// Shared by every process that maps this library.
+volatile int32_t g_isRunning __attribute__((section(".qelshr"), shared)) = 0;
+
+enum LoadLevel { LoadSilent, LoadStatus, LoadWarning, LoadError };
+
+static void clearModule(SubSystemModule *m)
+{
+    memset(m, 0, sizeof(*m));
+}
+
+void qelFreeModule(SubSystemModule *m)
+{
+    if (m->library)
+        koOSFreeLibrary(m->library);
+    clearModule(m);
+}
+
+// Loads file and resolves the seven entries prefix+verb; on any failure the
+// record is left clear and the row's message logged.
+static bool loadModule(SubSystemModule *m, const char *file, const char *prefix, LoadLevel level,
+                       const char *message)
+{
+    HMODULE lib = koOSLoadLibrary(file, 2);
+    bool ok = false;
+    if (lib) {
+        static const char *const verbs[7] = {"Init", "Start", "Quit", "Open", "Configure", "Cmd", "Close"};
+        void *entries[7];
+        ok = true;
+        for (int i = 0; i < 7 && ok; i++) {
+            char name[64];
+            snprintf(name, sizeof(name), "%s%s", prefix, verbs[i]);
+            entries[i] = koOSGetProcAddress(lib, name);
+            ok = entries[i] != nullptr;
+        }
+        if (ok) {
+            m->library = lib;
+            m->initResult = 0;
+            m->startResult = 0;
+            m->Init = (ModInitFn)entries[0];
+            m->Start = (ModStartFn)entries[1];
+            m->Quit = (ModQuitFn)entries[2];
+            m->Open = (ModOpenFn)entries[3];
+            m->Configure = (ModConfigureFn)entries[4];
+            m->Cmd = (ModCmdFn)entries[5];
+            m->Close = (ModCloseFn)entries[6];
+        } else {
+            koOSFreeLibrary(lib);
+            clearModule(m);
+        }
+    }
+    if (!ok && message) {
+        switch (level) {
+        case LoadStatus: qelLogStatus(message); break;
+        case LoadWarning: qelLogWarning(message); break;
+        case LoadError: qelLogError(message); break;
+        default: break;
+        }
+    }
+    return ok;
+}
+
+static void initModule(SubSystemModule *m, const char *label)
+{
+    char line[96];
+    snprintf(line, sizeof(line), "Initialing [%s]", label);
+    qelLogStatus(line);
+    if (!m->library || !m->Init)
+        return;
+    try {
+        m->initResult = m->Init();
+        if (m->initResult & 0x80000000) {
+            qelFreeModule(m);
+            ErrOut("Fail Load Init <%s>", label);
+        }
+    } catch (...) {
+        ErrOut("Fail Load Init <%s> EXP", label);
+        qelFreeModule(m);
+    }
+}
+
+static void startModule(SubSystemModule *m, const char *label)
+{
+    if (!m->library || !m->Start)
+        return;
+    try {
+        m->startResult = m->Start();
+        if (m->startResult & 0x80000000)
+            ErrOut("Fail Load Start <%s>", label);
+    } catch (...) {
+        ErrOut("Fail Load Start <%s> EXP", label);
+        qelFreeModule(m);
+    }
+}
+
+static void logOsLine(void)
+{
+    OSVERSIONINFOA vi;
+    memset(&vi, 0, sizeof(vi));
+    vi.dwOSVersionInfoSize = sizeof(vi);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    if (!GetVersionExA(&vi))
+        return;
+#pragma GCC diagnostic pop
+    int major = (int)vi.dwMajorVersion, minor = (int)vi.dwMinorVersion;
+    switch (vi.dwPlatformId) {
+    case 0:
+        ErrOut("Windows %d.%d", major, minor);
+        break;
+    case 1:
+        if (minor == 0)
+            ErrOut("Windows 95");
+        else if (minor == 10)
+            ErrOut("Windows 98");
+        else if (minor == 90)
+            ErrOut("Windows Me");
+        else
+            ErrOut("Windows 9x Derivative");
+        break;
+    case 2:
+        if (major == 5 && minor == 0)
+            ErrOut("Windows 2000 With %s", vi.szCSDVersion);
+        else if (major == 5 && minor == 1)
+            ErrOut("Windows XP %s", vi.szCSDVersion);
+        else if (major <= 4)
+            ErrOut("Windows NT %d.%d with %s", major, minor, vi.szCSDVersion);
+        else
+            ErrOut("Windows NT Derivitive %d.%d ", major, minor);
+        break;
+    default:
+        break;
+    }
+}
+
+static void checkPrivileges(void)
+{
+    qelLogStatus("Checking for local machine privileges\n");
+    HANDLE token = NULL;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        token = NULL;
+        MessageBoxA(NULL,
+                    "Unable to check user rights.  Software requires administrator like rights on the local machine.",
+                    "User right error", MB_OK);
+    }
+    if (token)
+        CloseHandle(token);
+}
+
+static void stopAjaService(void)
+{
+    qelLogStatus("Checking for AJA Device Service\n");
+    SC_HANDLE manager = OpenSCManagerA(NULL, NULL, SC_MANAGER_ALL_ACCESS);
+    if (!manager || manager == INVALID_HANDLE_VALUE)
+        return;
+    SC_HANDLE service = OpenServiceA(manager, "AJA Service",
+                                     SERVICE_QUERY_STATUS | SERVICE_STOP | SERVICE_PAUSE_CONTINUE);
+    if (service && service != INVALID_HANDLE_VALUE) {
+        SERVICE_STATUS status;
+        memset(&status, 0, sizeof(status));
+        if (QueryServiceStatus(service, &status) && status.dwCurrentState != SERVICE_STOPPED) {
+            qelLogWarning("Found AJA Device Service running, stopping\n");
+            SERVICE_STATUS after;
+            ControlService(service, SERVICE_CONTROL_STOP, &after);
+            Sleep(1000);
+        }
+        if (!CloseServiceHandle(service))
+            qelLogWarning("Unable to close AJA Device service");
+    }
+    CloseServiceHandle(manager);
+}
+
+// Changes the working folder to the library's own folder (the modules'
+// dependencies resolve from there); false when the path does not fit.
+static void enterLibraryFolder(void)
+{
+    char path[MAX_PATH + 1];
+    DWORD n = GetModuleFileNameA(g_hInstance, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return;
+    path[n] = 0;
+    char *slash = strrchr(path, '\\');
+    if (!slash)
+        return;
+    slash[1] = 0;
+    koOSChangeDir(path);
+}
+
+int32_t qelInitSubSystem(void)
+{
+    TraceScope trace("qel", "Init");
+    if (g_subSystemInited)
+        return 0;
+
+    if (g_isRunning)
+        qelLogWarning("QEL Subsystem is already running in another process");
+    qelLogStatus("\nIsRunning = 1\n");
+    g_isRunning = 1;
+
+    qelProbeConfigStore();
+
+    memset(&g_subSystemConfig, 0, sizeof(g_subSystemConfig));
+    qelReadConfig();
+
+    checkPrivileges();
+    if (KillAjaService)
+        stopAjaService();
+
+    try {
+        uint32_t one = 1;
+        koCFGValueDword(KO_ROOT_PROGRAM, "Quorin\\Pellmere", "ProxyAppEnable", &one, KO_CFG_WRITE);
+
+        ErrOut("Product Version %d.%d.%d.%d\n", 4, 2, 0, 0);
+        ErrOut("File Version    %d.%d.%d.%d\n", 4, 2, 0, 377);
+        ErrOut("Compiled %s at %s\n", __DATE__, __TIME__);
+        logOsLine();
+
+        char savedDir[MAX_PATH];
+        koOSGetCWD(savedDir);
+        enterLibraryFolder();
+
+        memset(g_channelSlots, 0, sizeof(g_channelSlots));
+        const SubSystemConfig &c = g_subSystemConfig;
+
+        clearModule(&g_intModule);
+        if (!c.IgnoreInt)
+            loadModule(&g_intModule, "qelint.dll", "int", LoadError,
+                       "Unable to load qelInt required DLL for proper QEL subsystem operation");
+        if (!c.IgnoreKSync)
+            loadModule(&g_ksyncModule, "ksync.dll", "ksync", LoadWarning, "Unable to load KSync");
+        if (!c.IgnoreHttpd) {
+            clearModule(&g_httpdModule);
+            if (!loadModule(&g_httpdModule, "qelhttpd2.dll", "qel", LoadStatus,
+                            "HTTPD2 server not found, falling back to HTTPD")) {
+                clearModule(&g_httpdModule);
+                loadModule(&g_httpdModule, "qelhttpd.dll", "qel", LoadSilent, nullptr);
+            }
+        }
+        clearModule(&g_netModule);
+        if (!c.IgnoreNet)
+            loadModule(&g_netModule, "qelnet2.dll", "qel", LoadSilent, nullptr);
+        if (g_loadExternalModules) {
+            clearModule(&g_extModule);
+            if (!c.IgnoreExt)
+                loadModule(&g_extModule, "qelext.dll", "ext", LoadWarning, "Unable to load qelExt");
+            clearModule(&g_ctlModule);
+            if (!c.IgnoreCtl)
+                loadModule(&g_ctlModule, "qelctl.dll", "ctl", LoadWarning, "Unable to load qelCtl");
+        }
+        if (!c.IgnoreLCDPanel)
+            loadModule(&g_lcdModule, "qellcd.dll", "lcd", LoadWarning, "Unable to load qelLcd");
+        clearModule(&g_newFeatureModule);
+        if (!c.IgnoreNewFeature)
+            loadModule(&g_newFeatureModule, "qelnewfeature.dll", "qel", LoadSilent, nullptr);
+        clearModule(&g_orreryModule);
+        if (!c.IgnoreOrrery)
+            loadModule(&g_orreryModule, "qelorrery.dll", "qel", LoadSilent, nullptr);
+        clearModule(&g_udpCmdModule);
+        if (!c.IgnoreUdpCmd)
+            loadModule(&g_udpCmdModule, "qeludpcmd.dll", "qel", LoadSilent, nullptr);
+
+        initModule(&g_ksyncModule, "KSync");
+        initModule(&g_httpdModule, "WebServer");
+        initModule(&g_intModule, "Direct");
+        if (g_loadExternalModules) {
+            initModule(&g_ctlModule, "SerialControl");
+            initModule(&g_extModule, "ExternalSerial");
+            initModule(&g_netModule, "TCP/IP-Network");
+        }
+        initModule(&g_orreryModule, "Orrery");
+        initModule(&g_udpCmdModule, "UdpCmd");
+        initModule(&g_lcdModule, "LCDPanel");
+        initModule(&g_newFeatureModule, "NewFeature");
+
+        koOSChangeDir(savedDir);
+        g_subSystemInited = 1;
+
+        if (g_ksyncModule.initResult || g_intModule.initResult || g_httpdModule.initResult ||
+            g_extModule.initResult || g_netModule.initResult || g_ctlModule.initResult ||
+            g_orreryModule.initResult || g_newFeatureModule.initResult || g_udpCmdModule.initResult) {
+            ErrOut("qel:Init(0x%lX)", (unsigned long)(uint32_t)qelErrModuleInit);
+            return qelErrModuleInit;
+        }
+        return 0;
+    } catch (...) {
+        qelLogWarning("EXP error on Init");
+        return -1;
+    }
+}
+
+int32_t qelStartSubSystem(void)
+{
+    TraceScope trace("qel", "Start");
+    if (g_subSystemStarted)
+        return 0;
+    try {
+        startModule(&g_ksyncModule, "KSync");
+        startModule(&g_intModule, "Direct");
+        startModule(&g_extModule, "ExternalSerial");
+        startModule(&g_ctlModule, "SerialControl");
+        startModule(&g_orreryModule, "Orrery");
+        startModule(&g_udpCmdModule, "UdpCmd");
+        startModule(&g_lcdModule, "LCDPanel");
+        startModule(&g_newFeatureModule, "NewFeature");
+        g_subSystemStarted = 1;
+        if (g_ksyncModule.startResult || g_intModule.startResult || g_httpdModule.startResult ||
+            g_extModule.startResult || g_netModule.startResult || g_ctlModule.startResult ||
+            g_orreryModule.startResult || g_newFeatureModule.startResult || g_udpCmdModule.startResult) {
+            ErrOut("qel:Start(0x%lX)", (unsigned long)(uint32_t)qelErrModuleInit);
+            return qelErrModuleInit;
+        }
+        return 0;
+    } catch (...) {
+        qelLogWarning("EXP on start");
+        return -1;
+    }
+}
+
+int32_t qelStartDeferredSubSystems(void)
+{
+    if (g_lateStartDone)
+        return 0;
+    startModule(&g_netModule, "TCP/IP-Network");
+    startModule(&g_httpdModule, "WebServer");
+    g_lateStartDone = 1;
+    return 0;
+}
