@@ -2,19 +2,6 @@
 // block goes away when its subsystem lands.
 #include "core.h"
 
-// Channel table (open-all): filled by the channel command interface.
-volatile int32_t g_openingAllChannels = 0;
-extern "C" int32_t qelGetMaxChannels(void)
-{
-    return 0;
-}
-
-// Channel table release: filled by the channel command interface.
-extern "C" int32_t qelReleaseChannels(void)
-{
-    return 0;
-}
-
 // Metabase worker threads: filled by the metabase's replay-mark and
 // record-state threads.
 extern "C" void MetaBaseStopInternalThreads(void)

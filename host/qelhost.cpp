@@ -2,8 +2,10 @@
 // simulated recorder with a few transport records and prints the states it
 // reads back.
 #include "qel.h"
+#include "session.h"
 #include <windows.h>
 #include <stdio.h>
+#include <string.h>
 
 static void printVersion()
 {
@@ -101,8 +103,12 @@ static int runSession()
     return 0;
 }
 
-int main()
+// Without arguments a session through the channel interface; with
+// "records" the raw-record walk over qelCmd.
+int main(int argc, char **argv)
 {
     printVersion();
-    return runSession();
+    if (argc > 1 && strcmp(argv[1], "records") == 0)
+        return runSession();
+    return runApiSession();
 }

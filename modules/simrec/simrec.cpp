@@ -1,6 +1,7 @@
 // The simulated recorder's channels. Cmd runs on many threads at once, so
 // every channel change happens under one lock.
 #include "simrec.h"
+#include "simapi.h"
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -63,6 +64,8 @@ static void resetChannel(SimChannel *c, int index)
     c->tcType = tctNDF;
     snprintf(c->recordDir, sizeof(c->recordDir), "C:\\Media\\Channel%d\\", index);
     c->baseMs = simNowMs();
+    simSettingsReset(index);
+    simClipsReset(c);
 }
 
 void simSetup(int count)
@@ -155,6 +158,39 @@ static void fillState(SimChannel *c, Orvex *r, uint32_t now)
     r->szFileName[sizeof(r->szFileName) - 1] = 0;
 }
 
+// Loads a clip from the library (in and out points); its file is left for
+// the clip information to tell.
+static void loadClip(SimChannel *c, const char *id)
+{
+    memcpy(c->clip, id, 8);
+    c->clip[8] = 0;
+    c->file[0] = 0;
+    const SimClip *clip = simClipFind(c, c->clip);
+    c->inPoint = clip ? clip->in : -1;
+    c->outPoint = clip ? clip->out : -1;
+    c->basePos = clip ? clip->in : 0;
+}
+
+// A recording that ends becomes a clip of the library under the id its
+// record-stop set up.
+static void endRecording(SimChannel *c)
+{
+    if (c->state != ctRecord)
+        return;
+    int64_t frames = c->basePos - c->recordStart;
+    if (frames <= 0)
+        return;
+    simSettingsRecorded(c, frames);
+    if (memcmp(c->clip, "        ", 8) == 0)
+        return;
+    char file[260];
+    if (c->file[0])
+        snprintf(file, sizeof(file), "%s", c->file);
+    else
+        snprintf(file, sizeof(file), "%s%.8s.avi", c->recordDir, c->clip);
+    simClipAdd(c, c->clip, (int32_t)c->recordStart, (int32_t)(c->basePos - 1), file);
+}
+
 static int32_t positionArg(const SimChannel *c, const Orvex *r)
 {
     if (r->cfFlags & cfPositionRel)
@@ -173,22 +209,30 @@ int32_t simCmd(int64_t handle, Orvex *r)
     uint32_t now = simNowMs();
     settle(c, now);
     switch (r->ctCmd) {
+    case ctStop: case ctPause: case ctPlay: case ctRecordStop: case ctEject:
+        endRecording(c);
+        break;
+    default:
+        break;
+    }
+    switch (r->ctCmd) {
     case ctStop:
         c->state = ctStop;
         c->speed = 0;
         return 0;
     case ctPause:
-        if (r->cfFlags & cfClipID) {
-            memcpy(c->clip, r->arbID, 8);
-            c->clip[8] = 0;
-            c->basePos = 0;
-        }
+        if (r->cfFlags & cfClipID)
+            loadClip(c, r->arbID);
         if (r->cfFlags & cfPosition)
             c->basePos = positionArg(c, r) < 0 ? 0 : positionArg(c, r);
         c->state = ctPause;
         c->speed = 0;
         return 0;
     case ctPlay:
+        if (r->cfFlags & cfClipID)
+            loadClip(c, r->arbID);
+        if (r->cfFlags & cfPosition)
+            c->basePos = positionArg(c, r) < 0 ? 0 : positionArg(c, r);
         if (r->cfFlags & cfStart) {
             c->inPoint = r->dwStart;
             c->basePos = r->dwStart;
@@ -199,6 +243,7 @@ int32_t simCmd(int64_t handle, Orvex *r)
         c->state = ctPlay;
         return 0;
     case ctRecord:
+        c->recordStart = c->basePos;
         c->state = ctRecord;
         c->speed = qelSpeedPlay;
         return 0;
@@ -225,6 +270,15 @@ int32_t simCmd(int64_t handle, Orvex *r)
         memset(c->clip, ' ', 8);
         c->clip[8] = 0;
         c->file[0] = 0;
+        return 0;
+    case ctSwitchClip:
+        loadClip(c, r->arbID);
+        if (r->cfFlags & cfPosition)
+            c->basePos = positionArg(c, r) < 0 ? 0 : positionArg(c, r);
+        return 0;
+    case ctChanSelect:
+        if (r->cfFlags & cfChannels)
+            simSetPresets(c, r);
         return 0;
     case ctGetState:
         fillState(c, r, now);

@@ -23,6 +23,7 @@ struct SimChannel {
     char clip[ORVEX_ID_LEN];
     char file[ORVEX_FILENAME_LEN];
     int32_t tcType;
+    int64_t recordStart; // position where the running recording began
     char recordDir[260];
 };
 

@@ -1,5 +1,7 @@
 // Values of the simulated recorder: GetValue and SetValue by value code.
 #include "simrec.h"
+#include "simapi.h"
+#include "scripted/modscript.h"
 #include <stdio.h>
 #include <string.h>
 
@@ -23,9 +25,35 @@ int32_t simValueGet(SimChannel *c, Orvex *r)
         putText(r, c->recordDir);
         r->dwPosition = 0;
         return 0;
-    default:
+    case gsRecordFilePath: {
+        char path[300];
+        snprintf(path, sizeof(path), "%srecord.avi", c->recordDir);
+        putText(r, path);
+        r->dwPosition = 0;
+        return 0;
+    }
+    case 60004: {   // channel name: the internal module names its channels
+        if (strcmp(modFileName(), "qelint.dll") != 0) {
+            r->dwPosition = -1;
+            return -1;
+        }
+        char name[32];
+        snprintf(name, sizeof(name), "Recorder %c", 'A' + c->index % 26);
+        putText(r, name);
+        r->dwPosition = 0;
+        return 0;
+    }
+    case 90:
+        return simClipNext(c, r);
+    case 95:
+        return simClipInfo(c, r);
+    default: {
+        int32_t result = 0;
+        if (simSettingGet(c, r, &result))
+            return result;
         r->dwPosition = -1;
         return -1;
+    }
     }
 }
 
@@ -40,8 +68,11 @@ int32_t simValueSet(SimChannel *c, Orvex *r)
         snprintf(c->recordDir, sizeof(c->recordDir), "%.*s", (int)sizeof(c->recordDir) - 1, area);
         return 0;
     }
-    default:
-        return -1;
+    default: {
+        int32_t result = -1;
+        simSettingSet(c, r, &result);
+        return result;
+    }
     }
 }
 
@@ -50,8 +81,11 @@ int32_t simValueSupported(SimChannel *, uint32_t code)
     switch (code) {
     case gsTcType:
     case gsRecordDir:
+    case gsRecordFilePath:
+    case 90:
+    case 95:
         return 1;
     default:
-        return 0;
+        return simSettingSupported(code) ? 1 : 0;
     }
 }

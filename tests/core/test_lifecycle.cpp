@@ -14,7 +14,12 @@ TEST_F(Lifecycle, RecordReachesInternalModuleAndBack)
     EXPECT_NE(out.find("cmd 0 0 state=1 pos=250"), std::string::npos) << out;
     EXPECT_EQ(outValue(out, "quit "), 0) << out;
 
-    auto cmds = tsJournalFind("qelint.dll", "Cmd");
+    // the open-all that the first open runs also copies channel 0's
+    // timecode type to the sync channel; leave that query out
+    std::vector<JournalEntry> cmds;
+    for (auto &e : tsJournalFind("qelint.dll", "Cmd"))
+        if (!(e.record.ctCmd == ctGetValue && e.record.dwCmdAlt == gsTcType))
+            cmds.push_back(e);
     ASSERT_EQ(cmds.size(), 2u);
     EXPECT_EQ(cmds[0].arg(0), 0);
     ASSERT_TRUE(cmds[0].hasRecord);
