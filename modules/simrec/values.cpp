@@ -1,6 +1,7 @@
 // Values of the simulated recorder: GetValue and SetValue by value code.
 #include "simrec.h"
 #include "simapi.h"
+#include "recording.h"
 #include "scripted/modscript.h"
 #include <stdio.h>
 #include <string.h>
@@ -43,6 +44,8 @@ int32_t simValueGet(SimChannel *c, Orvex *r)
         r->dwPosition = 0;
         return 0;
     }
+    case gsRecordFile:
+        return simRecordFileGet(c, r);
     case 90:
         return simClipNext(c, r);
     case 95:
@@ -68,6 +71,8 @@ int32_t simValueSet(SimChannel *c, Orvex *r)
         snprintf(c->recordDir, sizeof(c->recordDir), "%.*s", (int)sizeof(c->recordDir) - 1, area);
         return 0;
     }
+    case gsRecordFile:
+        return simRecordFileSet(c, r);
     default: {
         int32_t result = -1;
         simSettingSet(c, r, &result);
@@ -82,6 +87,7 @@ int32_t simValueSupported(SimChannel *, uint32_t code)
     case gsTcType:
     case gsRecordDir:
     case gsRecordFilePath:
+    case gsRecordFile:
     case 90:
     case 95:
         return 1;
