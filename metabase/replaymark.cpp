@@ -144,17 +144,18 @@ static bool openGameOfTable(const char *table)
     int q = FindCharIndex(path, '?');
     if (q >= 0)
         path[q] = 0;
-    MakeDatedMetaBasePath(path);
-    return qelMetaBaseOpen(path) == 1;
+    if (!MakeDatedMetaBasePath(path))
+        return false;
+    return mbOpen(path) == 1;
 }
 
 static void setReplayCount(const char *table)
 {
     int32_t count = CountTagsWithPrefix(table, "REPLAY");
-    qelMetaBaseSetTag(table, "REPLAY_COUNT", "", count, 2);
+    mbSetTag(table, "REPLAY_COUNT", "", count, 2);
 }
 
-extern "C" int32_t qelMetaBaseSetReplayMark(const char *table, char *tag, const char *, int32_t frame)
+int32_t MetaBaseSetReplayMark(const char *table, char *tag, const char *, int32_t frame)
 {
     if (!table || !tag)
         return -1;
@@ -188,10 +189,10 @@ extern "C" int32_t qelMetaBaseSetReplayMark(const char *table, char *tag, const 
                     break;
             }
         }
-        qelMetaBaseSetTag(table, tag, "", frame, 2);
+        mbSetTag(table, tag, "", frame, 2);
         char reviewed[300];
         snprintf(reviewed, sizeof(reviewed), "%s_REVIEWED", tag);
-        qelMetaBaseSetTag(table, reviewed, "", 0, 2);
+        mbSetTag(table, reviewed, "", 0, 2);
 
         ReplayRequest *request = (ReplayRequest *)KOAlloc(sizeof(ReplayRequest));
         if (request) {
@@ -213,7 +214,7 @@ extern "C" int32_t qelMetaBaseSetReplayMark(const char *table, char *tag, const 
     return result;
 }
 
-extern "C" int32_t qelMetaBaseGetReplayMark(const char *table, const char *, char *piconPath, int32_t *frame)
+int32_t MetaBaseGetReplayMark(const char *table, const char *, char *piconPath, int32_t *frame)
 {
     if (!table || !piconPath || !frame)
         return -1;
@@ -238,7 +239,7 @@ extern "C" int32_t qelMetaBaseGetReplayMark(const char *table, const char *, cha
     return 0;
 }
 
-extern "C" int32_t qelMetaBaseDeletePicons(void)
+int32_t MetaBaseDeletePicons(void)
 {
     char recordPath[260] = "", piconPath[260];
     if (!MakePiconPath(recordPath, piconPath, 0, 0))
@@ -307,7 +308,7 @@ static void makePicon(ReplayRequest *request, char *recordPath)
         } else {
             MetaBaseLog("Create Picon request success.");
             int32_t count = CountTagsWithPrefix(request->table, "REPLAY");
-            qelMetaBaseSetTag(request->table, "REPLAY_COUNT", "", count, 2);
+            mbSetTag(request->table, "REPLAY_COUNT", "", count, 2);
             char text[64];
             snprintf(text, sizeof(text), "Setting REPLAY_COUNT=%i", count);
             MetaBaseLog(text);
@@ -347,4 +348,32 @@ DWORD WINAPI ReplayMarkThread(void *)
     InterlockedExchange(&g_replayRunning, 0);
     koOSExitThread(0);
     return 0;
+}
+
+// ---- exports: the wrapper's errors end here -------------------------------
+
+extern "C" QELAPI int32_t qelMetaBaseSetReplayMark(const char *table, char *tag, const char *value, int32_t frame)
+{
+    try {
+        return MetaBaseSetReplayMark(table, tag, value, frame);
+    } catch (CSQLite3Exception &e) {
+        MetaBaseLog(e.errorMessage());
+        return -1;
+    }
+}
+
+extern "C" QELAPI int32_t qelMetaBaseGetReplayMark(const char *table, const char *tag, char *piconPath,
+                                                   int32_t *frame)
+{
+    try {
+        return MetaBaseGetReplayMark(table, tag, piconPath, frame);
+    } catch (CSQLite3Exception &e) {
+        MetaBaseLog(e.errorMessage());
+        return -1;
+    }
+}
+
+extern "C" QELAPI int32_t qelMetaBaseDeletePicons(void)
+{
+    return MetaBaseDeletePicons();
 }

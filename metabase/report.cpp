@@ -57,7 +57,7 @@ static bool readTag(const char *table, const char *tag, char *text, int32_t *val
     char name[260], sval[1040] = "";
     int32_t ival = 0, type = 0;
     copyText(name, tag, sizeof(name));
-    if (qelMetaBaseGetTag(table, -1, name, sval, &ival, &type) != 1)
+    if (mbGetTag(table, -1, name, sval, &ival, &type) != 1)
         return false;
     if (text)
         copyText(text, sval, 260);
@@ -247,7 +247,7 @@ static bool playQualifies(const char *table, int32_t mode)
     }
 }
 
-extern "C" int32_t qelOutputReport(char *game, int32_t mode)
+int32_t MetaBaseOutputReport(char *game, int32_t mode)
 {
     char path[260];
     reportPath(path);
@@ -258,7 +258,7 @@ extern "C" int32_t qelOutputReport(char *game, int32_t mode)
     if (!game[0])
         MetaBaseAskName(game);
     replaceChar(game, ' ', '_');
-    int32_t count = qelMetaBaseFileCount(game, "", "", "", 1, 0);
+    int32_t count = mbFileCount(game, "", "", "", 1, 0);
     if (count <= 0) {
         koCFGClose(store, 1);
         copyText(game, path, 260);
@@ -266,7 +266,7 @@ extern "C" int32_t qelOutputReport(char *game, int32_t mode)
     }
     char gameKey[260] = "", sub[260] = "", suffix[260] = "";
     copyText(gameKey, game, sizeof(gameKey));
-    if (qelMetaBaseFileName(0, gameKey, sub, suffix, "", 1, 0) < 0)
+    if (mbFileName(0, gameKey, sub, suffix, "", 1, 0) < 0)
         copyText(gameKey, game, sizeof(gameKey));
 
     // The game's tables in the order they were made.
@@ -295,4 +295,14 @@ extern "C" int32_t qelOutputReport(char *game, int32_t mode)
     koCFGClose(store, 1);
     copyText(game, path, 260);
     return 1;
+}
+
+extern "C" QELAPI int32_t qelOutputReport(char *game, int32_t mode)
+{
+    try {
+        return MetaBaseOutputReport(game, mode);
+    } catch (CSQLite3Exception &e) {
+        MetaBaseLog(e.errorMessage());
+        return -1;
+    }
 }

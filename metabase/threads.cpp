@@ -152,7 +152,7 @@ bool ReplayThreadActive(void)
     return g_replayRunning != 0 && g_replayThread != NULL;
 }
 
-void MetaBaseStopInternalThreads(void)
+extern "C" void MetaBaseStopInternalThreads(void)
 {
     ensureInit();
     EnterCriticalSection(&g_startLock);
@@ -171,12 +171,9 @@ void MetaBaseStopInternalThreads(void)
 void MetaBaseAskName(char *name)
 {
     Orvex r;
-    InitCmdRecord(&r, ctGetValue);
-    r.dwCmdAlt = gsMBName;
-    r.dwStart = 1;
-    r.cfFlags = 0;
+    mbNameRequest(&r);
     name[0] = 0;
-    qelCmd(-1, &r);
+    MetaBaseSelfRequest(&r);
     const char *text = (const char *)&r + ORVEX_TEXT_OFFSET;
     size_t n = strnlen(text, ORVEX_TEXT_LEN);
     if (n > 259)

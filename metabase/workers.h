@@ -5,6 +5,7 @@
 
 #include "qel.h"
 #include "qelmeta.h"
+#include "metabase.h"
 #include <windows.h>
 #include <stdint.h>
 
@@ -21,14 +22,8 @@ bool FindRecordFile(char *path, int reportErrors);
 // first when recordPath is empty), creating the "picons" folder.
 bool MakePiconPath(char *recordPath, char *piconPath, int32_t frame, int reportErrors);
 
-// Resets the replay record file and starts a new recording on channel
-// index 1 with the caller's record (value code 172).
-void CheckRecordFile(Orvex *record);
-
-void MetaBaseStartInternalThreads(void);
 void StartReplayMarkThread(void);
 void StartRecordStateThread(void);
-void MetaBaseStopInternalThreads(void);
 // True while the replay-mark thread runs its loop.
 bool ReplayThreadActive(void);
 // Closes the handle of an ended replay-mark thread and starts a new one.
@@ -69,7 +64,6 @@ void MetaBaseStatus(const char *text);
 
 // The play export (SetValue gsExportFile to core channel 0).
 void ExportPlay(const char *table);
-void ExportPreviousPlayIfReviewed(const char *table, const char *playName);
 
 // One table's rows as the values of one key of the report's store; the
 // frames of its review length.

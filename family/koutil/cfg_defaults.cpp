@@ -35,6 +35,9 @@ static const CfgDefault kDefaults[] = {
     {"QEL\\Network1", "Enabled", 0, nullptr},
     {"QEL\\Advanced\\Pevrin", "DisableWave", 0, nullptr},
     {"Quorin\\Pellmere", "ProxyAppEnable", 0, nullptr},
+    // metabase debug switches: family log, and the fixed debug log file
+    {"QEL\\Config", "zem_dbmsg", 0, nullptr},
+    {"QEL\\Config", "zem_log", 0, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 

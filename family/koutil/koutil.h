@@ -188,6 +188,20 @@ KOAPI int koCFGRenameKey(KOCFGSTORE store, const char *parent, const char *oldNa
  * character's code); texts are escaped and written as UTF-8. */
 KOAPI int koCFGClose(KOCFGSTORE store, int write);
 
+/* ---- file search and local time (files_search.cpp) --------------------- */
+
+/* Called once per file found; a non-zero answer ends the walk. */
+typedef int (*KO_FILE_VISIT)(const char *fileName, void *context);
+
+/* Walks the files (not folders) matching an absolute pattern such as
+ * "C:\\media\\*.db" in the order the file system lists them, without
+ * touching the working folder. The number of files visited. */
+KOAPI int koOSFindFiles(const char *pattern, KO_FILE_VISIT visit, void *context);
+
+/* The local date and time. KORVANE_LOCAL_TIME ("YYYY-MM-DD HH:MM[:SS]")
+ * pins it, for tests of time-stamped texts. */
+KOAPI void koOSGetLocalTime(SYSTEMTIME *time);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,124 @@
+// Internal state and operations of the metabase shared by its files.
+#ifndef METABASE_H
+#define METABASE_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string>
+#include <vector>
+#include "qel.h"
+#include "qelmeta.h"
+#include "sqlwrap/sqlwrap.h"
+
+#define MB_PATH_LEN   260   // paths, names, tags, values
+#define MB_FILTER_LEN 520   // filters and table names of the record interface
+#define MB_ITEM_LEN   128   // one item of a tag filter
+
+extern CSQLite3DataBase g_metaBase;
+extern char g_metaBaseName[MB_PATH_LEN];
+
+// ---- text helpers (mbtext.cpp) -------------------------------------------
+
+// Copies src into dst of size bytes; false (dst untouched) when it would not fit.
+bool mbCopy(char *dst, size_t size, const char *src);
+// Appends src; false (dst untouched) when it would not fit.
+bool mbAppend(char *dst, size_t size, const char *src);
+// Bounded copy that cuts: for reply texts whose limit is the record's.
+void mbCopyCut(char *dst, size_t size, const char *src);
+
+// Forward (back 0): only when text holds ":", ":" -> "%3A" then "\" -> "%5C".
+// Back (back 1): only when text holds "%3A", the reverse. false when the
+// result would not fit size bytes (text untouched).
+bool EscapeTableName(char *text, int back, size_t size = MB_PATH_LEN);
+// Replaces pattern by replacement from the start, at most `most` times,
+// ending once an occurrence starts past position `last`. Replacements that
+// would not fit size bytes are not made. The number made.
+int ReplaceSubstring(char *text, const char *pattern, const char *replacement, int most, int last,
+                     size_t size = MB_PATH_LEN);
+// Cuts "_YYYYMMDD" from a name that holds "_", is at least 9 characters
+// long and ends in eight digits.
+void StripDateSuffix(char *name);
+// Position of the first c, -1 when none or text empty.
+int FindCharIndex(const char *text, char c);
+// Decimal reading: blanks, a sign, digits up to the first other character.
+int32_t mbDecimal(const char *text);
+// "%02i/%02i/%i %i:%02i AM|PM" of the local time.
+void MetaBaseTimeText(char *out, size_t size);
+// Base name of a path: no folder, no extension.
+void mbBaseName(const char *path, char *out, size_t size);
+void mbSpacesToUnderscores(char *text);
+
+// ---- the debug log (mblog.cpp) --------------------------------------------
+void MetaBaseLog(const char *text);
+#define MB_DEBUG_LOG_FILE "C:\\zem_only.log"
+
+// ---- files (mbfiles.cpp) ----------------------------------------------------
+bool InternalChannelKeyExists(int n);
+void GetInternalMediaDir(char *buffer, int n);
+// false when the dated path would not fit its 260 bytes (name untouched).
+bool MakeDatedMetaBasePath(char *name);
+bool FindMetaBaseFile(char *path);
+void DeleteAllMetaBases();
+// Deletes a metabase file and its rollback journal.
+void mbDeleteDbFile(const char *path);
+int RenumberPlayTables(const char *game);
+int MetaBaseEmptyTransaction(const char *table, char *name);
+// Number of "*.db" files in the media folder; with index >= 0 the name of
+// the file at that position goes into name (260 bytes).
+int mbWalkMediaFiles(int index, char *name);
+
+// ---- tables and tags (mbtags.cpp, mbtables.cpp) ----------------------------
+bool MetaBaseTableExists(const char *name);
+void InsertStringTag(const char *table, const char *tag, const char *value);
+void InsertIntTag(const char *table, const char *tag, int32_t value);
+int CopyTableTags(const char *clip, const char *fromSub, const char *toSub);
+int CountTagsWithPrefix(const char *table, const char *prefix);
+// Every table's name, in name order.
+std::vector<std::string> mbTableList();
+// "begin transaction;" now, "commit transaction;" when the scope ends, also
+// when an exception leaves it.
+struct MetaBaseTransaction {
+    MetaBaseTransaction();
+    ~MetaBaseTransaction();
+    MetaBaseTransaction(const MetaBaseTransaction &) = delete;
+    MetaBaseTransaction &operator=(const MetaBaseTransaction &) = delete;
+};
+
+// The same operations as the exports, letting the wrapper's exceptions
+// through (the exports stop them).
+int32_t mbOpen(char *path);
+int32_t mbCreate(const char *path);
+int32_t mbFileAdd(char *name, const char *subName, int32_t defaultTags, int32_t noGuid);
+int32_t mbFileRename(const char *search, const char *newName);
+int32_t mbFileRemove(const char *clip, const char *subName, const char *suffix);
+int32_t mbTagIndex(const char *table, const char *tag);
+int32_t mbGetTag(const char *table, int32_t index, char *tag, char *value, int32_t *intValue, int32_t *type);
+int32_t mbSetTag(const char *table, const char *tag, const char *value, int32_t intValue, int32_t type);
+int32_t mbGetAllTags(const char *table, char *list);
+int32_t mbFileCount(const char *name, const char *subName, const char *suffix, const char *filter, int32_t all,
+                    int32_t fileMode);
+int32_t mbFileName(int32_t index, char *name, char *subName, char *suffix, const char *filter, int32_t all,
+                   int32_t fileMode);
+int32_t mbDefaultTags(const char *table, char *clip);
+int32_t mbZEMTags(const char *table);
+
+// ---- record interface (mbcmd.cpp) -------------------------------------------
+// The record interface with the wrapper's exceptions let through, for the
+// router's guard.
+int32_t MetaBaseCmd(Orvex *record);
+// Sends a record to this library's own router on channel -1 (qelCmd).
+int32_t MetaBaseSelfRequest(Orvex *record);
+// The get-value record asking for the open file's name (value code 170).
+void mbNameRequest(Orvex *record);
+
+// ---- worker threads, replay marks and the report (mbthreads_hooks.cpp) ----
+void MetaBaseStartInternalThreads(void);
+extern "C" void MetaBaseStopInternalThreads(void);
+int32_t MetaBaseSetReplayMark(const char *table, char *tag, const char *value, int32_t frame);
+int32_t MetaBaseGetReplayMark(const char *table, const char *tag, char *piconPath, int32_t *frame);
+int32_t MetaBaseDeletePicons(void);
+void CheckRecordFile(Orvex *record);
+int32_t MetaBaseOutputReport(char *game, int32_t mode);
+void ExportPreviousPlayIfReviewed(const char *table, const char *playName);
+
+#endif

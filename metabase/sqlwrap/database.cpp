@@ -1,0 +1,162 @@
+// One connection to a database file.
+#include "sqlwrap.h"
+#include <windows.h>
+#include <stdlib.h>
+#include <string>
+
+static const int kDefaultBusyTimeoutMs = 60000;
+
+CSQLite3DataBase::CSQLite3DataBase() : m_db(nullptr), m_busyTimeoutMs(kDefaultBusyTimeoutMs) {}
+
+CSQLite3DataBase::CSQLite3DataBase(const CSQLite3DataBase &other)
+    : m_db(other.m_db), m_busyTimeoutMs(kDefaultBusyTimeoutMs)
+{
+}
+
+CSQLite3DataBase &CSQLite3DataBase::operator=(const CSQLite3DataBase &other)
+{
+    m_db = other.m_db;
+    m_busyTimeoutMs = kDefaultBusyTimeoutMs;
+    return *this;
+}
+
+CSQLite3DataBase::~CSQLite3DataBase()
+{
+    close();
+}
+
+// The engine takes UTF-8 file names; ours come in the ANSI code page.
+static std::string ansiToUtf8(const char *text)
+{
+    int wide = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (wide <= 0)
+        return text;
+    std::wstring w((size_t)wide, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, &w[0], wide);
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0)
+        return text;
+    std::string out((size_t)bytes, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, &out[0], bytes, nullptr, nullptr);
+    out.resize((size_t)bytes - 1);
+    return out;
+}
+
+void CSQLite3DataBase::open(const char *path)
+{
+    std::string utf8 = ansiToUtf8(path ? path : "");
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open(utf8.c_str(), &db);
+    if (rc != SQLITE_OK) {
+        CSQLite3Exception e(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), false);
+        if (db)
+            sqlite3_close(db);
+        throw e;
+    }
+    m_db = db;
+    sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+}
+
+void CSQLite3DataBase::close()
+{
+    if (m_db) {
+        // _v2: another thread may still be finalising a statement; the
+        // engine closes once the last one is gone.
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+void CSQLite3DataBase::checkDB()
+{
+    if (!m_db)
+        throw CSQLite3Exception(CPPSQLITE_ERROR, "Database not open", false);
+}
+
+sqlite3_stmt *CSQLite3DataBase::compile(const char *sql)
+{
+    checkDB();
+    sqlite3_stmt *vm = nullptr;
+    const char *tail = nullptr;
+    int rc = sqlite3_prepare(m_db, sql, -1, &vm, &tail);
+    if (rc != SQLITE_OK)
+        throw CSQLite3Exception(rc, nullptr, false);
+    return vm;
+}
+
+bool CSQLite3DataBase::tableExists(const char *table)
+{
+    CSQLite3Statement st = compileStatement(
+        "select count(*) from sqlite_master where type='table' and name=?");
+    st.bind(1, table ? table : "");
+    CSQLite3Query q = st.execQuery();
+    if (q.eof() || q.numFields() < 1)
+        throw CSQLite3Exception(CPPSQLITE_ERROR, "Invalid scalar query", false);
+    return atoi(q.fieldValue(0)) > 0;
+}
+
+int CSQLite3DataBase::execDML(const char *sql)
+{
+    checkDB();
+    char *error = nullptr;
+    int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        if (error)
+            sqlite3_free(error);
+        return -1;
+    }
+    return sqlite3_changes(m_db);
+}
+
+CSQLite3Query CSQLite3DataBase::execQuery(const char *sql)
+{
+    checkDB();
+    sqlite3_stmt *vm = compile(sql);
+    int rc = sqlite3_step(vm);
+    if (rc == SQLITE_DONE)
+        return CSQLite3Query(m_db, vm, true, true);
+    if (rc == SQLITE_ROW)
+        return CSQLite3Query(m_db, vm, false, true);
+    rc = sqlite3_finalize(vm);
+    throw CSQLite3Exception(rc, sqlite3_errmsg(m_db), false);
+}
+
+int CSQLite3DataBase::execScalar(const char *sql)
+{
+    CSQLite3Query q = execQuery(sql);
+    if (q.eof() || q.numFields() < 1)
+        throw CSQLite3Exception(CPPSQLITE_ERROR, "Invalid scalar query", false);
+    return atoi(q.fieldValue(0));
+}
+
+CSQLite3Table CSQLite3DataBase::getTable(const char *sql)
+{
+    checkDB();
+    char *error = nullptr;
+    char **results = nullptr;
+    int rows = 0, cols = 0;
+    int rc = sqlite3_get_table(m_db, sql, &results, &rows, &cols, &error);
+    if (rc != SQLITE_OK)
+        throw CSQLite3Exception(rc, error, true);
+    if (error)
+        sqlite3_free(error);
+    return CSQLite3Table(results, rows, cols);
+}
+
+CSQLite3Statement CSQLite3DataBase::compileStatement(const char *sql)
+{
+    sqlite3_stmt *vm = compile(sql);
+    return CSQLite3Statement(m_db, vm);
+}
+
+sqlite_int64 CSQLite3DataBase::lastRowId()
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+void CSQLite3DataBase::setBusyTimeout(int ms)
+{
+    m_busyTimeoutMs = ms;
+    if (m_db)
+        sqlite3_busy_timeout(m_db, ms);
+}

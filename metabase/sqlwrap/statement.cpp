@@ -1,0 +1,133 @@
+// A prepared statement with bound values.
+#include "sqlwrap.h"
+
+CSQLite3Statement::CSQLite3Statement() : m_db(nullptr), m_vm(nullptr) {}
+
+CSQLite3Statement::CSQLite3Statement(const CSQLite3Statement &other) : m_db(other.m_db), m_vm(other.m_vm)
+{
+    other.m_vm = nullptr;
+}
+
+CSQLite3Statement::CSQLite3Statement(sqlite3 *db, sqlite3_stmt *vm) : m_db(db), m_vm(vm) {}
+
+CSQLite3Statement &CSQLite3Statement::operator=(const CSQLite3Statement &other)
+{
+    if (this == &other)
+        return *this;
+    try {
+        finalize();
+    } catch (...) {
+    }
+    m_db = other.m_db;
+    m_vm = other.m_vm;
+    other.m_vm = nullptr;
+    return *this;
+}
+
+CSQLite3Statement::~CSQLite3Statement()
+{
+    try {
+        finalize();
+    } catch (...) {
+    }
+}
+
+void CSQLite3Statement::checkDB()
+{
+    if (!m_db)
+        throw CSQLite3Exception(CPPSQLITE_ERROR, "Database not open", false);
+}
+
+void CSQLite3Statement::checkVM()
+{
+    if (!m_vm)
+        throw CSQLite3Exception(CPPSQLITE_ERROR, "Null Virtual Machine pointer", false);
+}
+
+int CSQLite3Statement::execDML()
+{
+    checkDB();
+    checkVM();
+    int rc = sqlite3_step(m_vm);
+    if (rc == SQLITE_DONE) {
+        int changes = sqlite3_changes(m_db);
+        rc = sqlite3_reset(m_vm);
+        if (rc != SQLITE_OK)
+            throw CSQLite3Exception(rc, sqlite3_errmsg(m_db), false);
+        return changes;
+    }
+    rc = sqlite3_reset(m_vm);
+    throw CSQLite3Exception(rc, sqlite3_errmsg(m_db), false);
+}
+
+CSQLite3Query CSQLite3Statement::execQuery()
+{
+    checkDB();
+    checkVM();
+    int rc = sqlite3_step(m_vm);
+    if (rc == SQLITE_DONE)
+        return CSQLite3Query(m_db, m_vm, true, false);
+    if (rc == SQLITE_ROW)
+        return CSQLite3Query(m_db, m_vm, false, false);
+    rc = sqlite3_reset(m_vm);
+    throw CSQLite3Exception(rc, sqlite3_errmsg(m_db), false);
+}
+
+void CSQLite3Statement::bind(int param, const char *value)
+{
+    checkVM();
+    int rc = sqlite3_bind_text(m_vm, param, value, -1, SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK)
+        throw CSQLite3Exception(rc, "Error binding string param", false);
+}
+
+void CSQLite3Statement::bind(int param, int value)
+{
+    checkVM();
+    int rc = sqlite3_bind_int(m_vm, param, value);
+    if (rc != SQLITE_OK)
+        throw CSQLite3Exception(rc, "Error binding int param", false);
+}
+
+void CSQLite3Statement::bind(int param, double value)
+{
+    checkVM();
+    int rc = sqlite3_bind_double(m_vm, param, value);
+    if (rc != SQLITE_OK)
+        throw CSQLite3Exception(rc, "Error binding double param", false);
+}
+
+void CSQLite3Statement::bind(int param, const unsigned char *blob, int length)
+{
+    checkVM();
+    int rc = sqlite3_bind_blob(m_vm, param, blob, length, SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK)
+        throw CSQLite3Exception(rc, "Error binding blob param", false);
+}
+
+void CSQLite3Statement::bindNull(int param)
+{
+    checkVM();
+    int rc = sqlite3_bind_null(m_vm, param);
+    if (rc != SQLITE_OK)
+        throw CSQLite3Exception(rc, "Error binding NULL param", false);
+}
+
+void CSQLite3Statement::reset()
+{
+    if (m_vm) {
+        int rc = sqlite3_reset(m_vm);
+        if (rc != SQLITE_OK)
+            throw CSQLite3Exception(rc, sqlite3_errmsg(m_db), false);
+    }
+}
+
+void CSQLite3Statement::finalize()
+{
+    if (m_vm) {
+        int rc = sqlite3_finalize(m_vm);
+        m_vm = nullptr;
+        if (rc != SQLITE_OK)
+            throw CSQLite3Exception(rc, sqlite3_errmsg(m_db), false);
+    }
+}
