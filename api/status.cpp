@@ -16,6 +16,15 @@ static uint32_t statusAge(uint32_t stamp)
     return stamp - vsyncGetCurMs();
 }
 
+// An id of nothing but spaces is what an empty name becomes: no clip.
+static bool blankClipId(const char *id)
+{
+    for (int i = 0; i < 8 && id[i]; i++)
+        if (id[i] != ' ')
+            return false;
+    return true;
+}
+
 extern "C" int32_t qelUpdateStatus(int32_t channel)
 {
     if (!apiTableExists())
@@ -27,7 +36,7 @@ extern "C" int32_t qelUpdateStatus(int32_t channel)
     InitRequestRecord(&r, ctGetState);
     int32_t rc = DispatchChannelCmd((uint32_t)channel, &r);
     if (rc == 0 && r.ctCmd != ctGetState) {
-        if (r.arbID[0] != 0 && r.szFileName[0] == 0) {
+        if (!blankClipId(r.arbID) && r.szFileName[0] == 0) {
             // learn the clip's file too; the reply's id and file land in
             // the cached record
             qelGetClipInfo(channel, r.arbID, nullptr, nullptr, nullptr, nullptr, nullptr,

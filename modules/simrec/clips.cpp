@@ -114,3 +114,10 @@ int32_t simClipInfo(const SimChannel *ch, Orvex *r)
     r->dwPosition = c->out - c->in + 1;
     return 0;
 }
+
+void simDriveWipe(SimChannel *ch)
+{
+    SimLibrary *lib = libraryOf(ch);
+    lib->count = 0;
+    simSettingsWiped(ch);
+}

@@ -201,3 +201,8 @@ void simSetPresets(SimChannel *c, const Orvex *r)
     s->presets[1] = r->dwAudioChannels;
     s->presets[2] = r->dwInfoChannels;
 }
+
+void simSettingsWiped(const SimChannel *c)
+{
+    settingsOf(c)->recordedFrames = 0;
+}

@@ -14,6 +14,9 @@ bool simSettingSupported(uint32_t code);
 void simSettingsReset(int index);
 // Frames a recording wrote to the channel's drive.
 void simSettingsRecorded(const SimChannel *channel, int64_t frames);
+void simSettingsWiped(const SimChannel *channel);
+// Wipes the record drive: no clips, nothing recorded.
+void simDriveWipe(SimChannel *channel);
 // The record tracks of a ChanSelect.
 void simSetPresets(SimChannel *channel, const Orvex *record);
 

@@ -244,6 +244,8 @@ int32_t simCmd(int64_t handle, Orvex *r)
             c->outPoint = r->dwEnd;
         c->speed = (r->cfFlags & cfSpeed) && r->lSpeed != qelSpeedNotSet ? r->lSpeed : qelSpeedPlay;
         c->state = ctPlay;
+        if (r->cfFlags & cfAtMs)
+            r->dwPosition = (int32_t)c->basePos;   // where the timed play starts
         return 0;
     case ctRecord:
         if (c->state != ctRecord)
@@ -251,6 +253,8 @@ int32_t simCmd(int64_t handle, Orvex *r)
         c->recordStart = c->basePos;
         c->state = ctRecord;
         c->speed = qelSpeedPlay;
+        if (r->cfFlags & cfAtMs)
+            r->dwPosition = (int32_t)c->basePos;
         return 0;
     case ctRecordStop:
         if (r->cfFlags & cfClipID) {

@@ -73,6 +73,13 @@ int32_t simValueSet(SimChannel *c, Orvex *r)
     }
     case gsRecordFile:
         return simRecordFileSet(c, r);
+    case gsSysWipeDrive:
+        // both guard words, or the drive is left alone
+        if ((uint32_t)r->dwStart != kWipeGuard1 || (uint32_t)r->dwEnd != kWipeGuard2)
+            return -1;
+        if (r->dwPosition == 1)
+            simDriveWipe(c);
+        return 0;
     default: {
         int32_t result = -1;
         simSettingSet(c, r, &result);

@@ -1,0 +1,148 @@
+#include "apitest.h"
+#include <stdio.h>
+#include <string.h>
+
+static std::string scriptPath()
+{
+    return tsConfigDir() + "modules.script";
+}
+
+std::string ApiTest::script() const
+{
+    return "qelint.dll channels 4\nqelext.dll channels 2\n";
+}
+
+bool apiIsChild()
+{
+    char buf[8];
+    return GetEnvironmentVariableA("QEL_API_CHILD", buf, sizeof(buf)) > 0;
+}
+
+bool apiRunInChild()
+{
+    if (apiIsChild())
+        return true;
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    char exe[MAX_PATH];
+    GetModuleFileNameA(NULL, exe, MAX_PATH);
+    std::string cmd = std::string("\"") + exe + "\" --gtest_filter=" + info->test_suite_name() + "." +
+                      info->name();
+    SetEnvironmentVariableA("QEL_API_CHILD", "1");
+    std::string out;
+    int rc = tsRunChild(cmd, 120000, &out);
+    SetEnvironmentVariableA("QEL_API_CHILD", nullptr);
+    EXPECT_TRUE(rc == 0 && out.find("[  PASSED  ] 1 test") != std::string::npos)
+        << "exit code " << rc << "\n" << out;
+    return false;
+}
+
+void ApiTest::SetUp()
+{
+    if (!apiIsChild())
+        return;
+    tsResetStore();
+    tsJournalStart();
+    setScript(script());
+    SetEnvironmentVariableA("QEL_MODULE_SCRIPT", scriptPath().c_str());
+}
+
+void ApiTest::TearDown()
+{
+    if (!apiIsChild())
+        return;
+    qelQuit();
+    qelSetUseAbsoluteTC(0);
+    SetEnvironmentVariableA("QEL_MODULE_SCRIPT", nullptr);
+    tsJournalClear();
+}
+
+void ApiTest::setScript(const std::string &text)
+{
+    // a comment with a counter makes every version differ in size or time
+    static int version = 0;
+    char head[64];
+    snprintf(head, sizeof(head), "# version %d\n", ++version);
+    tsWriteFile(scriptPath(), head + text);
+}
+
+void ApiTest::openAll()
+{
+    ASSERT_GT(qelGetMaxChannels(), 0);
+    tsJournalClear();
+}
+
+static std::vector<JournalEntry> cmds(const std::string &module, bool withPolls)
+{
+    std::vector<JournalEntry> out;
+    for (auto &e : tsJournalFind(module, "Cmd")) {
+        if (!e.hasRecord)
+            continue;
+        if (!withPolls && e.record.ctCmd == ctGetState)
+            continue;
+        out.push_back(e);
+    }
+    return out;
+}
+
+std::vector<Orvex> sentRecords(const std::string &module, bool withPolls)
+{
+    std::vector<Orvex> out;
+    for (auto &e : cmds(module, withPolls))
+        out.push_back(e.record);
+    return out;
+}
+
+std::vector<int64_t> sentHandles(const std::string &module, bool withPolls)
+{
+    std::vector<int64_t> out;
+    for (auto &e : cmds(module, withPolls))
+        out.push_back(e.arg(0));
+    return out;
+}
+
+size_t cmdCount()
+{
+    return tsJournalFind("", "Cmd").size();
+}
+
+Orvex requestTemplate(uint32_t command)
+{
+    Orvex r;
+    InitCmdRecord(&r, command);
+    r.dwCmdAlt = 0;
+    return r;
+}
+
+std::string recordDiff(const Orvex &expected, const Orvex &actual)
+{
+    struct Field {
+        const char *name;
+        size_t offset, width;
+    };
+    static const Field fields[] = {
+        {"qwReserved", 0, 24},      {"dwMagic", 24, 4},         {"dwSize", 28, 4},
+        {"ctCmd", 36, 4},           {"cfFlags", 40, 4},         {"lSpeed", 44, 4},
+        {"dwVideoChannels", 48, 4}, {"dwAudioChannels", 52, 4}, {"dwInfoChannels", 56, 4},
+        {"dwCmdAlt", 60, 4},        {"dwPosition", 64, 4},      {"dwStart", 68, 4},
+        {"dwEnd", 72, 4},           {"arbID", 76, 9},           {"szFileName", 85, 1031},
+    };
+    const unsigned char *e = (const unsigned char *)&expected;
+    const unsigned char *a = (const unsigned char *)&actual;
+    std::string out;
+    for (auto &f : fields) {
+        if (memcmp(e + f.offset, a + f.offset, f.width) == 0)
+            continue;
+        char buf[160];
+        if (f.width == 4) {
+            uint32_t x, y;
+            memcpy(&x, e + f.offset, 4);
+            memcpy(&y, a + f.offset, 4);
+            snprintf(buf, sizeof(buf), "%s: expected 0x%X got 0x%X; ", f.name, x, y);
+        } else {
+            snprintf(buf, sizeof(buf), "%s: expected \"%.40s\" got \"%.40s\"; ", f.name,
+                     (const char *)e + f.offset, (const char *)a + f.offset);
+        }
+        out += buf;
+    }
+    return out;
+}
