@@ -310,6 +310,32 @@ QELAPI int32_t qelLoadRegistry(void);
 /* Resets this program's configuration keys to their defaults. */
 QELAPI int32_t vqelLoadDefaultRegistry(void);
 
+/* ------------------------------------------------------------------------
+ * Router: value codes it serves itself and the host ping
+ * ---------------------------------------------------------------------- */
+
+/* Value codes (dwCmdAlt) */
+#define gsSerialControl  1016       /* with cfCmdAlt: to the serial-control module */
+#define gsGpiIn          0x10005    /* sync channel GPI input */
+#define gsFrontEndApp    1100006    /* front-end application id, set and read */
+#define gsUntrimmedText  1100013    /* keeps the blanks of the second text */
+
+/* Front-end application ids (gsFrontEndApp); the close command closes the
+ * first top-level window whose title begins with the named text. */
+#define qelAppBrevant     1         /* "Brevant" */
+#define qelAppBrevantVL   2         /* "BrevantVL" */
+#define qelAppFrontPanel  4         /* "Korvane VTR Front Panel Interface" */
+#define qelAppHalcyra     8         /* "Halcyra" */
+#define qelAppMirelake    16        /* "MirelakeLIVE!": also enables the replay reset */
+#define qelAppVossel      32        /* "Vossel" */
+
+/* Sends one ICMP echo of 32 bytes to a dotted IPv4 address (time to live
+ * 30) and waits at most timeoutMs. 1 when exactly one successful echo came
+ * back from that address with the data as sent, else 0; a host name or any
+ * text that is not a dotted address gives 0 without sending anything. The
+ * second argument is ignored. */
+QELAPI int32_t qelPing(const char *address, int32_t unused, uint32_t timeoutMs);
+
 #ifdef __cplusplus
 }
 #endif

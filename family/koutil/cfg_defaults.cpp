@@ -2,6 +2,7 @@
 // concentrator's store probes and readers look for, so a start after a reset
 // finds them.
 #include "koutil_internal.h"
+#include "qel.h"
 
 static const CfgDefault kDefaults[] = {
     // core switches
@@ -38,6 +39,17 @@ static const CfgDefault kDefaults[] = {
     // metabase debug switches: family log, and the fixed debug log file
     {"QEL\\Config", "zem_dbmsg", 0, nullptr},
     {"QEL\\Config", "zem_log", 0, nullptr},
+    // guard words of the system commands
+    {"QEL\\Config", "CloseAppGuard1", QEL_CLOSEAPP_GUARD1, nullptr},
+    {"QEL\\Config", "CloseAppGuard2", QEL_CLOSEAPP_GUARD2, nullptr},
+    {"QEL\\Config", "CloseAppGuard3", QEL_CLOSEAPP_GUARD3, nullptr},
+    {"QEL\\Config", "RestartGuard1", QEL_RESTART_GUARD1, nullptr},
+    {"QEL\\Config", "RestartGuard2", QEL_RESTART_GUARD2, nullptr},
+    {"QEL\\Config", "RestartShutdownWord", QEL_RESTART_SEL_SHUTDOWN, nullptr},
+    {"QEL\\Config", "RestartRebootWord", QEL_RESTART_SEL_REBOOT, nullptr},
+    {"QEL\\Config", "InstallGuard1", QEL_INSTALL_GUARD1, nullptr},
+    {"QEL\\Config", "InstallGuard2", QEL_INSTALL_GUARD2, nullptr},
+    {"QEL\\Config", "InstallGuard3", QEL_INSTALL_GUARD3, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 

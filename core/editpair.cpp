@@ -1,0 +1,289 @@
+// Edit-recorder pairing: a play channel P and a record channel R act as one
+// edit recorder. Each command goes to P, to R or to both; while the pair is
+// idle R is kept armed in record-stop mode, and status queries merge the
+// two channels' states.
+//
+// Only the pair's edit state and the set-up time are shared between
+// threads; every status query uses a record of its own call, so one
+// thread's reply never lands in another thread's query.
+#include "core.h"
+#include "router.h"
+#include "koutil.h"
+#include "qelutil.h"
+#include "ksync.h"
+#include <string.h>
+
+static volatile uint32_t g_editState = ctPause;
+static volatile uint32_t g_editSetupMs = 0;
+
+static void templateRecord(Orvex *r, uint32_t command)
+{
+    memset(r, 0, sizeof(*r));
+    r->dwMagic = ORVEX_MAGIC;
+    r->dwSize = ORVEX_SIZE;
+    r->dwChannel = -1;
+    r->ctCmd = command;
+    r->lSpeed = qelSpeedNotSet;
+    r->dwVideoChannels = r->dwAudioChannels = r->dwInfoChannels = qelMaskAll;
+    r->dwCmdAlt = 0;
+    r->dwPosition = r->dwStart = r->dwEnd = -1;
+}
+
+static int32_t sendTo(int32_t channel, Orvex *record)
+{
+    record->dwChannel = channel;
+    return callCmd((uint32_t)channel, record);
+}
+
+// GetState of one channel into status; the channel's result.
+static int32_t statusQuery(int32_t channel, Orvex *status)
+{
+    templateRecord(status, ctPause);
+    status->ctCmd = ctGetState;
+    return sendTo(channel, status);
+}
+
+static void copyOf(Orvex *copy, const Orvex *record)
+{
+    templateRecord(copy, ctPause);
+    copyOrvex(copy, record);
+}
+
+static int32_t valueCmd(int32_t P, int32_t R, Orvex *record)
+{
+    uint32_t code = record->dwCmdAlt;
+    bool set = record->ctCmd == ctSetValue;
+    Orvex copy;
+
+    if (code >= 1 && code <= 20) {
+        if (set) {
+            copyOf(&copy, record);
+            sendTo(R, &copy);
+        }
+        record->dwPosition = sendTo(P, record);
+        return -1;
+    }
+    if ((code >= 90 && code <= 96) || code == 201 || (code >= 203 && code <= 213) || code == gsLastChangeMs) {
+        if (!set)
+            return sendTo(P, record);
+        copyOf(&copy, record);
+        copy.dwChannel = R;
+        int32_t result = callCmd((uint32_t)P, &copy);
+        sendTo(R, record);
+        return result;
+    }
+    if ((code >= 100 && code <= 108) || code == 200 || code == 202 || (code >= 215 && code <= 222))
+        return sendTo(R, record);
+    if (code == gsAudioPeakRMS) {
+        uint32_t state = g_editState;
+        return sendTo((state == ctStop || state == ctRecord || state == ctRecordStop) ? R : P, record);
+    }
+    if (code == gsClipMode) {
+        if (set) {
+            copyOf(&copy, record);
+            copy.dwChannel = R;
+            copy.dwPosition = ClipMode;
+            callCmd((uint32_t)P, &copy);
+        }
+        record->dwPosition = ClipMode;
+        return sendTo(R, record);
+    }
+    if (code == gsRecordSetting) {
+        sendTo(R, record);
+        return -1;
+    }
+    copyOf(&copy, record);
+    sendTo(P, &copy);
+    sendTo(R, record);
+    return -1;
+}
+
+static int32_t statusMerge(int32_t P, int32_t R, Orvex *record)
+{
+    Orvex rs;
+    statusQuery(R, &rs);
+    if (rs.ctCmd == ctRecord) {
+        int32_t result = sendTo(P, record);
+        record->ctCmd = ctRecord;
+        return result;
+    }
+    if (rs.ctCmd != ctRecordStop) {
+        koOSEnterCriticalSection(&g_editLock);
+        try {
+            statusQuery(R, &rs);
+            uint32_t now = vsyncGetCurMs();
+            if (rs.ctCmd != ctRecord && rs.ctCmd != ctRecordStop &&
+                (g_editSetupMs == 0 || (uint32_t)(now - g_editSetupMs) >= 4000)) {
+                ErrOut("\nSetting up edit record Record-Stop mode ");
+                Orvex setup;
+                InitCmdRecord(&setup, ctRecordStop);
+                setup.cfFlags = 0;
+                setup.arbID[0] = 0;
+                sendTo(R, &setup);
+                g_editSetupMs = now - 2000;
+            }
+        } catch (...) {
+        }
+        koOSLeaveCriticalSection(&g_editLock);
+    }
+    int32_t result = sendTo(P, record);
+    uint32_t state = g_editState;
+    if (record->ctCmd != ctPlay && (state == ctStop || state == ctRecordStop))
+        record->ctCmd = state;
+    return result;
+}
+
+int32_t qelEditRecordCmd(int64_t, Orvex *record)
+{
+    const int32_t P = EditPlayChannel;
+    const int32_t R = EditRecordChannel;
+    record->dwChannel = R;
+    int32_t result = -1;
+    bool noPosition = (record->cfFlags & cfPositionMask) == 0;
+    Orvex rs, ps, copy;
+
+    switch (record->ctCmd) {
+    case ctStop:
+        statusQuery(R, &rs);
+        if (rs.ctCmd == ctRecord) {
+            g_editSetupMs = vsyncGetCurMs();
+            if (noPosition) {
+                copyOf(&copy, record);
+                copy.ctCmd = ctPause;
+                copy.cfFlags |= cfPosition;
+                copy.dwPosition = rs.dwPosition;
+                sendTo(P, &copy);
+            }
+            result = sendTo(R, record);
+            g_editSetupMs = vsyncGetCurMs();
+        } else {
+            record->ctCmd = ctStop;
+            result = sendTo(P, record);
+            record->ctCmd = ctStop;
+        }
+        g_editState = ctStop;
+        break;
+
+    case ctPause:
+        statusQuery(R, &rs);
+        if (rs.ctCmd == ctRecord) {
+            koOSEnterCriticalSection(&g_editLock);
+            try {
+                copyOf(&copy, record);
+                copy.ctCmd = ctStop;
+                if (noPosition) {
+                    copy.cfFlags |= cfPosition;
+                    copy.dwPosition = rs.dwPosition;
+                }
+                sendTo(R, &copy);
+            } catch (...) {
+            }
+            g_editSetupMs = vsyncGetCurMs();
+            koOSLeaveCriticalSection(&g_editLock);
+        }
+        result = sendTo(P, record);
+        g_editState = ctPause;
+        break;
+
+    case ctPlay:
+        statusQuery(R, &rs);
+        if (rs.ctCmd == ctRecord) {
+            g_editSetupMs = vsyncGetCurMs();
+            copyOf(&copy, record);
+            if (noPosition) {
+                statusQuery(P, &ps);
+                copy.cfFlags |= cfPosition;
+                copy.dwPosition = ps.dwPosition;
+                if (record->lSpeed == 0) {
+                    copy.cfFlags |= cfStart;
+                    copy.dwStart = ps.dwPosition;
+                }
+            }
+            copy.ctCmd = ctStop;
+            sendTo(R, &copy);
+            result = sendTo(P, record);
+            g_editSetupMs = vsyncGetCurMs();
+        } else {
+            result = sendTo(P, record);
+        }
+        g_editState = ctPlay;
+        break;
+
+    case ctRecord:
+        statusQuery(P, &ps);
+        if (noPosition) {
+            record->cfFlags |= cfStart;
+            record->dwStart = ps.dwPosition;
+        }
+        if (ps.ctCmd != ctPlay) {
+            copyOf(&copy, record);
+            copy.ctCmd = ctPlay;
+            copy.lSpeed = qelSpeedPlay;
+            copy.cfFlags |= cfPosition;
+            copy.dwPosition = copy.dwStart;
+            sendTo(P, &copy);
+        }
+        g_editSetupMs = vsyncGetCurMs();
+        result = sendTo(R, record);
+        g_editState = ctRecord;
+        break;
+
+    case ctRecordStop:
+        copyOf(&copy, record);
+        result = statusQuery(R, &rs);
+        if (rs.ctCmd != ctRecordStop)
+            result = sendTo(R, record);
+        copy.ctCmd = ctPause;
+        sendTo(P, &copy);
+        g_editState = ctRecordStop;
+        break;
+
+    case ctEject:
+    case ctInsert:
+    case ctBlank:
+    case ctDelete:
+    case ctTrim:
+    case ctSetState:
+        result = sendTo(P, record);
+        break;
+
+    case ctTransfer:
+        result = sendTo((record->cfFlags & cfToTape) ? P : R, record);
+        break;
+
+    case ctChanSelect:
+        if (g_editState == ctRecord) {
+            qelLogStatus("EditOff");
+            g_editSetupMs = vsyncGetCurMs();
+            copyOf(&copy, record);
+            sendTo(R, &copy);
+        }
+        copyOf(&copy, record);
+        result = sendTo(P, &copy);
+        sendTo(R, record);
+        break;
+
+    case ctGetState:
+        result = statusMerge(P, R, record);
+        break;
+
+    case ctGetValue:
+    case ctSetValue:
+    case ctValueSupport:
+        result = valueCmd(P, R, record);
+        break;
+
+    case ctError:
+    case ctTerminate:
+    case ctAbort:
+        // goes to P still addressed to R
+        record->dwPosition = callCmd((uint32_t)P, record);
+        sendTo(R, record);
+        result = -1;
+        break;
+
+    default:
+        break;
+    }
+    return result;
+}
