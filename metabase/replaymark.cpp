@@ -61,14 +61,6 @@ ReplayRequest *ReplayQueueTake(void)
     return r;
 }
 
-void ReplayQueueDiscard(void)
-{
-    ReplayQueueLock();
-    while (void *r = d_ListRemoveHead(&g_queue))
-        KOFree(r);
-    ReplayQueueUnlock();
-}
-
 static void copyText(char *out, const char *text, size_t size)
 {
     size_t n = strnlen(text, size - 1);
@@ -297,16 +289,18 @@ static int rateMultiplier(MFHANDLE *file)
     return (rate == 50 || rate == 59 || rate == 60 || rate == 60000) ? 2 : 1;
 }
 
-static void makePicon(ReplayRequest *request, char *recordPath)
+// Works one request; false when a stop interrupted it before it was done.
+static bool makePicon(ReplayRequest *request, char *recordPath)
 {
     DWORD taken = GetTickCount();
     if (!recordPath[0] && !FindRecordFile(recordPath, 0))
         recordPath[0] = 0; // looked up again with the next request
     if (!recordPath[0])
-        return;
+        return true;
     MFHANDLE file = mfOpen(recordPath, 0x80000000u, 7, NULL, 3, 0, NULL);
     if (!file)
-        return;
+        return true;
+    bool done = true;
     int multiplier = rateMultiplier(&file);
     char piconPath[260];
     while (request->attempts > 0) {
@@ -317,8 +311,10 @@ static void makePicon(ReplayRequest *request, char *recordPath)
             MetaBaseLog("Create Picon Request (Picon already exists).");
             break;
         }
-        if (MetaBaseStopWait(GetTickCount() - taken < 750 ? 720 : 100))
+        if (MetaBaseStopWait(GetTickCount() - taken < 750 ? 720 : 100)) {
+            done = false;
             break;
+        }
         MetaBaseLog("Picon source file is:");
         MetaBaseLog(recordPath);
         int32_t at = (request->frame + 45) * multiplier;
@@ -336,6 +332,7 @@ static void makePicon(ReplayRequest *request, char *recordPath)
         }
     }
     mfClose(&file);
+    return done;
 }
 
 DWORD WINAPI ReplayMarkThread(void *)
@@ -357,13 +354,17 @@ DWORD WINAPI ReplayMarkThread(void *)
             continue;
         }
         MetaBaseLog("ReplayMarkThread(); Captured Replay Request");
+        bool done = true;
         try {
-            makePicon(request, recordPath);
+            done = makePicon(request, recordPath);
         } catch (...) {
             // an escaped error would end the host process
             MetaBaseLog("ReplayMarkThread(); error while making a picon, request dropped");
         }
-        KOFree(request);
+        if (done)
+            KOFree(request);
+        else
+            ReplayQueuePost(request); // the next replay thread goes on with it
     }
     InterlockedExchange(&g_replayRunning, 0);
     koOSExitThread(0);

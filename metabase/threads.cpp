@@ -161,7 +161,8 @@ extern "C" void MetaBaseStopInternalThreads(void)
     Sleep(25);
     CloseNamedThread(&g_recordThread, "RecordStateThread", &g_recordRunning);
     CloseNamedThread(&g_replayThread, "ReplayMarkThread", &g_replayRunning);
-    ReplayQueueDiscard();
+    // Marks still queued keep their requests: the next replay thread makes
+    // their icons, so a stop and restart loses none.
     ResetEvent(g_stopEvent);
     InterlockedExchange(&g_stopFlag, 0);
     LeaveCriticalSection(&g_startLock);

@@ -49,8 +49,6 @@ void ReplayQueueUnlock(void);
 int ReplayQueuePost(ReplayRequest *request);
 // The oldest request (the caller frees it with KOFree), null when none.
 ReplayRequest *ReplayQueueTake(void);
-// Frees every request still queued.
-void ReplayQueueDiscard(void);
 
 DWORD WINAPI ReplayMarkThread(void *);
 DWORD WINAPI RecordStateThread(void *);

@@ -19,3 +19,20 @@ Orvex makeRecord(uint32_t command, uint32_t flags, uint32_t code);
 std::string recordText(const Orvex &r);
 
 #endif
+
+#include <vector>
+
+// A metabase request record (GetValue or SetValue with the value code and
+// the request text; the second text for the two-text form).
+Orvex mbRecord(uint32_t command, uint32_t code, const std::string &text, const std::string &second = "");
+// Starts a new game file (value code 158, which also starts the threads)
+// with its GameInfo table; plays are added by number.
+void newGame(const std::string &game);
+void addPlay(const std::string &game, int n);
+// Rows of a query on the open metabase file, read with a connection of
+// the test's own; each row's columns as texts ("<null>" for NULL).
+std::vector<std::vector<std::string>> sqlRows(const std::string &sql, const std::string &file = "");
+// The open metabase file's path.
+std::string metabasePath();
+// Waits up to ms for the condition, polling.
+bool waitFor(int ms, bool (*condition)(void *), void *context);

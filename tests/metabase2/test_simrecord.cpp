@@ -19,6 +19,7 @@ TEST(SimRecord, RecordsFramesIntoTheRecordFile)
     strcpy(r.arbID, "::Edit  ");
     snprintf(r.szFileName, sizeof(r.szFileName), "%s", header.c_str());
     ASSERT_EQ(qelOrvex(1, &r), 0);
+    Sleep(50); // past the status cache's interval
     EXPECT_EQ(qelGetState(1), ctRecord);
     advanceClock(4000); // 120 frames at the simulated 30 a second
     r = makeRecord(ctGetState, 0, 0);

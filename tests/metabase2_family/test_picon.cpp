@@ -6,59 +6,9 @@
 #include "recordfile.h"
 #include "testsupport.h"
 #include <gtest/gtest.h>
+#include "imgcheck.h"
 #include <wincodec.h>
 #include <vector>
-
-struct Decoded {
-    bool ok = false;
-    UINT width = 0, height = 0;
-    GUID container = {};
-    std::vector<uint8_t> bgr;
-};
-
-static Decoded decode(const std::string &path)
-{
-    Decoded d;
-    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    IWICImagingFactory *f = nullptr;
-    IWICBitmapDecoder *dec = nullptr;
-    IWICBitmapFrameDecode *frame = nullptr;
-    IWICFormatConverter *conv = nullptr;
-    wchar_t wpath[MAX_PATH];
-    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wpath, MAX_PATH);
-    HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                  (void **)&f);
-    if (SUCCEEDED(hr))
-        hr = f->CreateDecoderFromFilename(wpath, nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand, &dec);
-    if (SUCCEEDED(hr))
-        hr = dec->GetContainerFormat(&d.container);
-    if (SUCCEEDED(hr))
-        hr = dec->GetFrame(0, &frame);
-    if (SUCCEEDED(hr))
-        hr = frame->GetSize(&d.width, &d.height);
-    if (SUCCEEDED(hr))
-        hr = f->CreateFormatConverter(&conv);
-    if (SUCCEEDED(hr))
-        hr = conv->Initialize(frame, GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone, nullptr, 0,
-                              WICBitmapPaletteTypeCustom);
-    if (SUCCEEDED(hr)) {
-        d.bgr.resize((size_t)d.width * d.height * 3);
-        hr = conv->CopyPixels(nullptr, d.width * 3, (UINT)d.bgr.size(), d.bgr.data());
-    }
-    d.ok = SUCCEEDED(hr);
-    if (conv) conv->Release();
-    if (frame) frame->Release();
-    if (dec) dec->Release();
-    if (f) f->Release();
-    return d;
-}
-
-// Grey level the luma of the simulated picture gives after conversion.
-static int greyOf(int luma)
-{
-    int v = (298 * (luma - 16) + 128) >> 8;
-    return v < 0 ? 0 : v > 255 ? 255 : v;
-}
 
 class Picon : public ::testing::Test {
 protected:
@@ -91,15 +41,15 @@ TEST_F(Picon, RealJpegOfTheAskedFrame)
     EXPECT_EQ((uint8_t)bytes[bytes.size() - 1], 0xD9);
     EXPECT_FALSE(koOSFileExists((picon + ".part").c_str()) != 0);
 
-    Decoded d = decode(picon);
+    Decoded d = imgDecode(picon);
     ASSERT_TRUE(d.ok);
     EXPECT_TRUE(IsEqualGUID(d.container, GUID_ContainerFormatJpeg));
     EXPECT_EQ(d.width, 360u);
     EXPECT_EQ(d.height, (UINT)(SIMREC_FRAME_HEIGHT * 360 / SIMREC_FRAME_WIDTH));
     // the left edge shows frame 55's grey, not a neighbour's
     int left = d.bgr[((size_t)(d.height / 2) * d.width + 4) * 3 + 1];
-    EXPECT_NEAR(left, greyOf(simRecordFileLuma(55)), 10);
-    EXPECT_GT(std::abs(greyOf(simRecordFileLuma(54)) - greyOf(simRecordFileLuma(55))), 20);
+    EXPECT_NEAR(left, imgGreyOf(simRecordFileLuma(55)), 10);
+    EXPECT_GT(std::abs(imgGreyOf(simRecordFileLuma(54)) - imgGreyOf(simRecordFileLuma(55))), 20);
 }
 
 TEST_F(Picon, FailuresLeaveNoFile)
