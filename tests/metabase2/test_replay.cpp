@@ -59,6 +59,7 @@ static void stopRecording()
 
 TEST(ReplayMarks, NamesAndRows)
 {
+    stopRecording(); // no icons: every request is dropped at once
     newGame("Game1");
     for (int n = 1; n <= 4; n++)
         addPlay("Game1", n);
@@ -122,18 +123,21 @@ TEST(ReplayMarks, PiconFromTheRecording)
     addPlay("Game1", 2);
     startRecording();
     const std::string p1 = "Game1?Play1$";
-    std::string picon = mediaDir() + "picons\\00000010.picon.jpg";
+    // a frame no other test marks, so no other request makes this icon
+    std::string picon = mediaDir() + "picons\\00000700.picon.jpg";
     DeleteFileA(picon.c_str());
 
-    ASSERT_EQ(setMark(p1, "REPLAY1", 10), 10);
+    ASSERT_EQ(setMark(p1, "REPLAY1", 700), 700);
     MarkCtx ctx{p1, "REPLAY1", {}};
     // pending until the picon exists
     Orvex first = getMark(p1, "REPLAY1");
     EXPECT_EQ(first.dwPosition, 0);
-    EXPECT_EQ(first.dwStart, 10);
+    EXPECT_EQ(first.dwStart, 700);
     EXPECT_EQ(first.lSpeed, 1);
     EXPECT_EQ(intTag(p1, "REPLAY_COUNT"), "0");
-    advanceClock(3000); // the icon's frame 55 is recorded now
+    advanceClock(26000); // the icon's frame 745 is recorded now
+    Sleep(40);
+    qelGetState(1); // the recorder writes the frames at its next command
     ASSERT_TRUE(waitFor(8000, piconReady, &ctx)) << tsLogText();
     EXPECT_EQ(ctx.reply.dwPosition, 1); // the play's number of marks
     EXPECT_EQ(std::string(ctx.reply.szFileName), picon);
@@ -147,12 +151,12 @@ TEST(ReplayMarks, PiconFromTheRecording)
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.width, 360u);
     // taken 45 frames after the mark
-    EXPECT_NEAR(d.green(2, d.height / 2), imgGreyOf(simRecordFileLuma(55)), 10);
+    EXPECT_NEAR(d.green(2, d.height / 2), imgGreyOf(simRecordFileLuma(745)), 10);
 
     // a second request for an existing icon only counts the marks
     tsClearLog();
     const std::string p2 = "Game1?Play2$";
-    ASSERT_EQ(setMark(p2, "REPLAY1", 10), 10);
+    ASSERT_EQ(setMark(p2, "REPLAY1", 700), 700);
     MarkCtx ctx2{p2, "REPLAY1", {}};
     ASSERT_TRUE(waitFor(3000, piconReady, &ctx2));
     EXPECT_EQ(ctx2.reply.dwPosition, 1);
