@@ -5,6 +5,7 @@
 #include "qelapi.h"
 #include "koutil.h"
 #include "fileward.h"
+#include "ksync.h"
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -292,7 +293,7 @@ static int rateMultiplier(MFHANDLE *file)
 // Works one request; false when a stop interrupted it before it was done.
 static bool makePicon(ReplayRequest *request, char *recordPath)
 {
-    DWORD taken = GetTickCount();
+    uint32_t taken = vsyncGetCurMs();
     if (!recordPath[0] && !FindRecordFile(recordPath, 0))
         recordPath[0] = 0; // looked up again with the next request
     if (!recordPath[0])
@@ -311,7 +312,7 @@ static bool makePicon(ReplayRequest *request, char *recordPath)
             MetaBaseLog("Create Picon Request (Picon already exists).");
             break;
         }
-        if (MetaBaseStopWait(GetTickCount() - taken < 750 ? 720 : 100)) {
+        if (MetaBaseStopWait(vsyncGetCurMs() - taken < 750 ? 720 : 100)) {
             done = false;
             break;
         }

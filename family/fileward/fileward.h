@@ -33,9 +33,9 @@ FILEWARDAPI int32_t mfOpenCount(void);
 
 /* Picture icon of a record file: the frame first (the middle one when
  * last is after first) of the record file recordFile, a "FWDESC 1" header
- * naming width, height, fourcc (UYVY or YUY2, 16 bits) and optionally
- * "data <file name>"; the frames lie as raw 4:2:2 video in that data file
- * beside it (default: the header's name with ".yuv"). The frame is scaled
+ * naming width, height (negative: rows top first), fourcc (UYVY or YUY2,
+ * 16 bits); the frames lie as raw 4:2:2 video in the file of the header's
+ * name with ".yuv" beside it. The frame is scaled
  * to width pixels across (0 keeps the size) and written as a JPEG of the
  * given quality (1-100) to piconFile, replacing it; the file appears whole
  * or not at all. handle (the open record file) and flags are not needed.

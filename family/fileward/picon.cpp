@@ -1,7 +1,7 @@
 // Picture icons: one frame of a record file, scaled, as a JPEG made with
 // the Windows imaging component. The record file is a header ("FWDESC 1"
 // descriptor) whose frames lie, as raw 4:2:2 video, in the data file beside
-// it (its "data" key, else the header's name with ".yuv").
+// it (the header's name with ".yuv").
 #include "fileward.h"
 #include <windows.h>
 #include <wincodec.h>
@@ -17,7 +17,6 @@ struct RecordHeader {
     int width = 0;
     int height = 0;
     uint32_t fourcc = 0;
-    std::string data;
 };
 
 uint32_t fourccOf(const char *t)
@@ -53,20 +52,15 @@ bool readHeader(const char *path, RecordHeader *h)
             h->height = (int)strtol(value, nullptr, 0);
         else if (!strcmp(key, "fourcc"))
             h->fourcc = fourccOf(value);
-        else if (!strcmp(key, "data"))
-            h->data = value;
     }
     fclose(f);
     return ok && h->width > 0 && h->height != 0;
 }
 
-std::string dataPath(const char *header, const RecordHeader &h)
+std::string dataPath(const char *header)
 {
     std::string p(header);
     size_t slash = p.find_last_of("\\/");
-    std::string folder = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
-    if (!h.data.empty())
-        return folder + h.data;
     size_t dot = p.find_last_of('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
         p.resize(dot);
@@ -189,7 +183,7 @@ extern "C" int32_t mfCreatePiconMF(MFHANDLE *, const char *recordFile, const cha
     // The middle of the span when it has one.
     int32_t frameNo = last > first ? first + (last - first) / 2 : first;
     size_t frameBytes = (size_t)w * hh * 2;
-    std::string data = dataPath(recordFile, h);
+    std::string data = dataPath(recordFile);
     HANDLE f = CreateFileA(data.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (f == INVALID_HANDLE_VALUE)

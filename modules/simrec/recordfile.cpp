@@ -17,15 +17,12 @@ void simRecordFileDataPath(const char *headerPath, char *out, size_t size)
 
 static bool writeHeader(const SimRecordFile *f)
 {
-    char data[MAX_PATH];
-    simRecordFileDataPath(f->header, data, sizeof(data));
-    const char *name = strrchr(data, '\\');
-    name = name ? name + 1 : data;
+    // the frames lie in the ".yuv" file of the same name
     char text[512];
     int n = snprintf(text, sizeof(text),
                      "FWDESC 1\nvideo 1\nwidth %d\nheight -%d\nbits 16\nfourcc UYVY\n"
-                     "rate %u\nscale %u\nframes %d\ndata %s\n",
-                     SIMREC_FRAME_WIDTH, SIMREC_FRAME_HEIGHT, f->rate, f->scale, f->frames, name);
+                     "rate %u\nscale %u\nframes %d\n",
+                     SIMREC_FRAME_WIDTH, SIMREC_FRAME_HEIGHT, f->rate, f->scale, f->frames);
     HANDLE h = CreateFileA(f->header, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, NULL,
                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (h == INVALID_HANDLE_VALUE)
