@@ -169,8 +169,6 @@ static void copyTcTypeToSync(int32_t ch)
         return;
     Orvex r;
     InitCmdRecord(&r, ctGetValue);
-    r.lSpeed = qelSpeedNotSet;
-    r.dwCmdAlt = 0;
     r.cfFlags = cfCmdAlt | cfPosition;
     r.dwCmdAlt = gsTcType;
     r.dwPosition = 0;

@@ -190,4 +190,9 @@ int32_t qelMetaBaseCmd(Orvex *record);
 }
 extern volatile int32_t g_openingAllChannels;   // set while the open-all walks
 
+// ---- metabase ---------------------------------------------------------------
+// The metabase's record interface with the wrapper's exceptions let through
+// to the router's guard (the export qelMetaBaseCmd stops them itself).
+int32_t MetaBaseCmd(Orvex *record);
+
 #endif

@@ -329,6 +329,12 @@ QELAPI int32_t vqelLoadDefaultRegistry(void);
 #define qelAppMirelake    16        /* "MirelakeLIVE!": also enables the replay reset */
 #define qelAppVossel      32        /* "Vossel" */
 
+/* The guard words of the system commands are read, at each command, from
+ * these "QEL\Config" settings (written back with the constants above when
+ * missing): CloseAppGuard1-3, RestartGuard1-2, RestartShutdownWord,
+ * RestartRebootWord, InstallGuard1-3. A command with wrong words answers
+ * dwPosition -2 and still goes to the channel. */
+
 /* Sends one ICMP echo of 32 bytes to a dotted IPv4 address (time to live
  * 30) and waits at most timeoutMs. 1 when exactly one successful echo came
  * back from that address with the data as sent, else 0; a host name or any

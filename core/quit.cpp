@@ -62,8 +62,13 @@ int32_t qelQuitSubSystem(void)
         uint32_t zero = 0;
         koCFGValueDword(KO_ROOT_PROGRAM, "Quorin\\Pellmere", "ProxyAppEnable", &zero, KO_CFG_WRITE);
 
-        if (g_quitDone)
+        if (g_quitDone) {
+            // The modules quit once per process; the flag and the table must
+            // still go, or the next initialisation finds them stale.
+            g_isRunning = 0;
+            qelReleaseChannels();
             return 0;
+        }
         g_quitDone = 1;
 
         Sleep(100);

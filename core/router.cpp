@@ -344,7 +344,7 @@ static int32_t routeRecord(int64_t ch, Orvex *record, uint32_t n)
         case gsMBFileRename:
         case gsMBReplayMark:
         case gsMBCheckRecord:
-            return qelMetaBaseCmd(record);
+            return MetaBaseCmd(record);
         default:
             break;
         }
@@ -356,7 +356,7 @@ static int32_t routeRecord(int64_t ch, Orvex *record, uint32_t n)
         case gsMBReplayMark:
         case gsMBName:
         case gsMBDump:
-            return qelMetaBaseCmd(record);
+            return MetaBaseCmd(record);
         case gsFrontEndApp:
             record->cfFlags |= cfPosition;
             record->dwPosition = (int32_t)g_frontEndApp;
@@ -386,7 +386,8 @@ static int32_t modulo33(int32_t statusMs)
 static void timingLogs(int64_t ch, const Orvex *reply)
 {
     int32_t statusMs = (int32_t)reply->dwCmdAlt;
-    if (ch == DebugVBlank) {
+    // -1 is "off", never the metabase's own channel -1
+    if (DebugVBlank != -1 && ch == DebugVBlank) {
         int32_t m = modulo33(statusMs);
         g_vblankCount++;
         if (m >= 3 && m <= 15) {
@@ -398,7 +399,8 @@ static void timingLogs(int64_t ch, const Orvex *reply)
         }
         g_lastStatusMs = statusMs;
     }
-    if (ch == DebugVCross && (reply->ctCmd == ctPlay || reply->ctCmd == ctRecord) && reply->lSpeed == qelSpeedPlay) {
+    if (DebugVCross != -1 && ch == DebugVCross && (reply->ctCmd == ctPlay || reply->ctCmd == ctRecord) &&
+        reply->lSpeed == qelSpeedPlay) {
         int32_t m = modulo33(statusMs);
         g_vcrossCount++;
         if (m >= 3 && m <= 15) {

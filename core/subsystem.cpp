@@ -88,15 +88,20 @@ static void initModule(SubSystemModule *m, const char *label)
     qelLogStatus(line);
     if (!m->library || !m->Init)
         return;
+    // The library is freed only after the catch: the exception object
+    // belongs to the module and is destroyed when the handler ends.
+    bool threw = false;
     try {
         m->initResult = m->Init();
-        if (m->initResult & 0x80000000) {
-            qelFreeModule(m);
-            ErrOut("Fail Load Init <%s>", label);
-        }
     } catch (...) {
+        threw = true;
+    }
+    if (threw) {
         ErrOut("Fail Load Init <%s> EXP", label);
         qelFreeModule(m);
+    } else if (m->initResult & 0x80000000) {
+        qelFreeModule(m);
+        ErrOut("Fail Load Init <%s>", label);
     }
 }
 
@@ -104,13 +109,17 @@ static void startModule(SubSystemModule *m, const char *label)
 {
     if (!m->library || !m->Start)
         return;
+    bool threw = false;
     try {
         m->startResult = m->Start();
-        if (m->startResult & 0x80000000)
-            ErrOut("Fail Load Start <%s>", label);
     } catch (...) {
+        threw = true;
+    }
+    if (threw) {
         ErrOut("Fail Load Start <%s> EXP", label);
         qelFreeModule(m);
+    } else if (m->startResult & 0x80000000) {
+        ErrOut("Fail Load Start <%s>", label);
     }
 }
 
@@ -192,7 +201,7 @@ static void stopAjaService(void)
 }
 
 // Changes the working folder to the library's own folder (the modules'
-// dependencies resolve from there); false when the path does not fit.
+// dependencies resolve from there); left as it is when the path does not fit.
 static void enterLibraryFolder(void)
 {
     char path[MAX_PATH + 1];

@@ -7,14 +7,20 @@
 #include <stdlib.h>
 #include <string.h>
 
+// True whenever QEL_SYSCALLS is set at all; path is empty when it does not
+// fit (the call is then neither made nor written down).
 static bool recordPath(char *path, DWORD size)
 {
     DWORD n = GetEnvironmentVariableA("QEL_SYSCALLS", path, size);
-    return n > 0 && n < size;
+    if (n >= size)
+        path[0] = 0;
+    return n > 0;
 }
 
 static void record(const char *path, const char *what, const char *text)
 {
+    if (!path[0])
+        return;
     HANDLE f = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, NULL);
     if (f == INVALID_HANDLE_VALUE)

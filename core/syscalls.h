@@ -6,8 +6,8 @@
  *
  * QEL_SYSCALLS names a text file: every call appends one line to it
  * ("restart shutdown", "restart reboot", "run <file>|<parameters>",
- * "close <window title>"). While it is set the machine is never shut down
- * or restarted; running a program and closing a window still act.
+ * "close <window title>"). While it is set at all the machine is never shut
+ * down or restarted; running a program and closing a window still act.
  * QEL_SYSCALLS_FAIL, read only while QEL_SYSCALLS is set, makes calls fail
  * on purpose: a list of words "token", "privilege", "restart" and
  * "run=<error code>" (the program is then not started).

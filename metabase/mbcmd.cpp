@@ -49,10 +49,14 @@ static bool takePart(char *dst, size_t size, const char *from, size_t len)
 
 static bool parseQuestionMarkForm(char *text, MbRequest *q)
 {
+    // a ":" is the separator only before any "?": one after it is data
+    // (a time in a value)
     char *colon = strchr(text, ':');
-    if (colon)
-        *colon = '?';
     char *mark = strchr(text, '?');
+    if (colon && (!mark || colon < mark)) {
+        *colon = '?';
+        mark = colon;
+    }
     if (!mark)
         return takePart(q->clip, sizeof(q->clip), text, strlen(text));
     if (!takePart(q->clip, sizeof(q->clip), text, (size_t)(mark - text)))
@@ -557,6 +561,8 @@ extern "C" QELAPI int32_t qelMetaBaseCmd(Orvex *record)
         return MetaBaseCmd(record);
     } catch (CSQLite3Exception &e) {
         MetaBaseLog(e.errorMessage());
+        return -1;
+    } catch (...) {
         return -1;
     }
 }

@@ -122,6 +122,8 @@ extern "C" QELAPI int32_t qelMetaBaseDefaultTags(const char *table, char *clip)
     } catch (CSQLite3Exception &e) {
         MetaBaseLog(e.errorMessage());
         return -1;
+    } catch (...) {
+        return -1;
     }
 }
 
@@ -131,6 +133,8 @@ extern "C" QELAPI int32_t qelMetaBaseZEMTags(const char *table)
         return mbZEMTags(table);
     } catch (CSQLite3Exception &e) {
         MetaBaseLog(e.errorMessage());
+        return -1;
+    } catch (...) {
         return -1;
     }
 }

@@ -178,6 +178,8 @@ int32_t mbCreate(const char *path)
     } catch (CSQLite3Exception &e) {
         MetaBaseLog(e.errorMessage());
         return 0;
+    } catch (...) {
+        return 0;
     }
     mbCopy(g_metaBaseName, sizeof(g_metaBaseName), target.c_str());
     return 1;
@@ -224,6 +226,8 @@ int32_t mbOpen(char *path)
     } catch (CSQLite3Exception &e) {
         MetaBaseLog(e.errorMessage());
         return 0;
+    } catch (...) {
+        return 0;
     }
     mbCopy(g_metaBaseName, sizeof(g_metaBaseName), resolved);
     mbCopy(path, MB_PATH_LEN, resolved);
@@ -243,6 +247,8 @@ extern "C" QELAPI int32_t qelMetaBaseOpen(char *path)
         return mbOpen(path);
     } catch (CSQLite3Exception &e) {
         MetaBaseLog(e.errorMessage());
+        return g_metaBase.isOpen() ? 1 : 0;
+    } catch (...) {
         return g_metaBase.isOpen() ? 1 : 0;
     }
 }

@@ -15,9 +15,10 @@ static std::string sqlQuoted(const char *format, const char *a, const char *b = 
     return s;
 }
 
-// Opens name's file in the media folder (or the first "*.db" file there
-// whose name contains it) when no metabase is open. false when none opens.
-static bool openByName(const char *name)
+// Opens name's file in the media folder when no metabase is open; with
+// search, else the first "*.db" file there whose name contains it. false
+// when none opens.
+static bool openByName(const char *name, bool search)
 {
     if (g_metaBase.isOpen())
         return true;
@@ -28,7 +29,7 @@ static bool openByName(const char *name)
     char path[MB_PATH_LEN];
     if (!mbCopy(path, sizeof(path), (std::string(dir) + name + ".db").c_str()))
         return false;
-    if (!koOSFileExists(path))
+    if (search && !koOSFileExists(path))
         FindMetaBaseFile(path);
     return mbOpen(path) == 1;
 }
@@ -37,7 +38,7 @@ int32_t mbFileAdd(char *name, const char *subName, int32_t defaultTags, int32_t 
 {
     if (!name || !*name)
         return -1;
-    if (!g_metaBase.isOpen() && !openByName(name))
+    if (!g_metaBase.isOpen() && !openByName(name, false))
         return -1;
     std::string table = std::string(name) + "?" + (subName ? subName : "") + "$";
     if (noGuid == 0) {
@@ -180,7 +181,7 @@ int32_t mbFileCount(const char *name, const char *subName, const char *suffix, c
 {
     if (!given(name) && fileMode != 0)
         return mbWalkMediaFiles(-1, nullptr);
-    if (!g_metaBase.isOpen() && !openByName(name))
+    if (!g_metaBase.isOpen() && !openByName(name, true))
         return -1;
     if (given(name)) {
         Orvex r;
@@ -253,6 +254,8 @@ extern "C" QELAPI int32_t qelMetaBaseFileAdd(char *name, const char *subName, in
     } catch (CSQLite3Exception &e) {
         MetaBaseLog(e.errorMessage());
         return 0;
+    } catch (...) {
+        return 0;
     }
 }
 
@@ -263,6 +266,8 @@ extern "C" QELAPI int32_t qelMetaBaseFileRename(const char *search, const char *
     } catch (CSQLite3Exception &e) {
         MetaBaseLog(e.errorMessage());
         return 0;
+    } catch (...) {
+        return 0;
     }
 }
 
@@ -272,6 +277,8 @@ extern "C" QELAPI int32_t qelMetaBaseFileRemove(const char *clip, const char *su
         return mbFileRemove(clip, subName, suffix);
     } catch (CSQLite3Exception &e) {
         MetaBaseLog(e.errorMessage());
+        return -1;
+    } catch (...) {
         return -1;
     }
 }
@@ -284,6 +291,8 @@ extern "C" QELAPI int32_t qelMetaBaseFileCount(const char *name, const char *sub
     } catch (CSQLite3Exception &e) {
         MetaBaseLog(e.errorMessage());
         return -1;
+    } catch (...) {
+        return -1;
     }
 }
 
@@ -294,6 +303,8 @@ extern "C" QELAPI int32_t qelMetaBaseFileName(int32_t index, char *name, char *s
         return mbFileName(index, name, subName, suffix, filter, all, fileMode);
     } catch (CSQLite3Exception &e) {
         MetaBaseLog(e.errorMessage());
+        return -1;
+    } catch (...) {
         return -1;
     }
 }

@@ -261,6 +261,8 @@ extern "C" QELAPI int32_t qelMetaBaseTagIndex(const char *table, const char *tag
     } catch (CSQLite3Exception &e) {
         MetaBaseLog(e.errorMessage());
         return -1;
+    } catch (...) {
+        return -1;
     }
 }
 
@@ -271,6 +273,8 @@ extern "C" QELAPI int32_t qelMetaBaseGetTag(const char *table, int32_t index, ch
         return mbGetTag(table, index, tag, value, intValue, type);
     } catch (CSQLite3Exception &e) {
         MetaBaseLog(e.errorMessage());
+        return 0;
+    } catch (...) {
         return 0;
     }
 }
@@ -283,6 +287,8 @@ extern "C" QELAPI int32_t qelMetaBaseSetTag(const char *table, const char *tag, 
     } catch (CSQLite3Exception &e) {
         MetaBaseLog(e.errorMessage());
         return -1;
+    } catch (...) {
+        return -1;
     }
 }
 
@@ -292,6 +298,8 @@ extern "C" QELAPI int32_t qelMetaBaseGetAllTags(const char *table, char *list)
         return mbGetAllTags(table, list);
     } catch (CSQLite3Exception &e) {
         MetaBaseLog(e.errorMessage());
+        return 0;
+    } catch (...) {
         return 0;
     }
 }

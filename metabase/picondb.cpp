@@ -97,8 +97,9 @@ extern "C" QELAPI int32_t qelMetaBaseSavePicon(const char *database, const char 
                 result = changed > 0 ? 1 : 0;
             }
         }
-    } catch (CSQLite3Exception &) {
-        // the result stays what it was
+    } catch (...) {
+        // the wrapper's errors (and a failed allocation): the result stays
+        // what it was
     }
     KOFree(data);
     db.close();

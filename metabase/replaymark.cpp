@@ -381,6 +381,8 @@ extern "C" QELAPI int32_t qelMetaBaseSetReplayMark(const char *table, char *tag,
     } catch (CSQLite3Exception &e) {
         MetaBaseLog(e.errorMessage());
         return -1;
+    } catch (...) {
+        return -1;
     }
 }
 
@@ -392,10 +394,16 @@ extern "C" QELAPI int32_t qelMetaBaseGetReplayMark(const char *table, const char
     } catch (CSQLite3Exception &e) {
         MetaBaseLog(e.errorMessage());
         return -1;
+    } catch (...) {
+        return -1;
     }
 }
 
 extern "C" QELAPI int32_t qelMetaBaseDeletePicons(void)
 {
-    return MetaBaseDeletePicons();
+    try {
+        return MetaBaseDeletePicons();
+    } catch (...) {
+        return 0;
+    }
 }

@@ -304,5 +304,7 @@ extern "C" QELAPI int32_t qelOutputReport(char *game, int32_t mode)
     } catch (CSQLite3Exception &e) {
         MetaBaseLog(e.errorMessage());
         return -1;
+    } catch (...) {
+        return -1;
     }
 }

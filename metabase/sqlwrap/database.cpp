@@ -78,7 +78,10 @@ sqlite3_stmt *CSQLite3DataBase::compile(const char *sql)
     checkDB();
     sqlite3_stmt *vm = nullptr;
     const char *tail = nullptr;
-    int rc = sqlite3_prepare(m_db, sql, -1, &vm, &tail);
+    // _v2: a statement prepared just before another connection changed
+    // the schema is prepared again by the engine instead of failing with
+    // SQLITE_SCHEMA; errors still surface through finalize and reset.
+    int rc = sqlite3_prepare_v2(m_db, sql, -1, &vm, &tail);
     if (rc != SQLITE_OK)
         throw CSQLite3Exception(rc, nullptr, false);
     return vm;

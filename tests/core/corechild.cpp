@@ -2,7 +2,7 @@
 // against qel.dll and prints one line per step, so a test can drive a fresh
 // process (the module quit runs once per process) in any folder.
 //
-//   init initint start quit inproc pid
+//   init initint start quit inproc pid prio
 //   open:N  close:N  cfg:N  cmd:N:COMMAND[:FLAGS[:POSITION[:CMDALT[:INFO]]]]
 //   term:exit term:ret term:badtext term:badword   sleep:MS
 //   hold:NAME   signals event NAME_ready, waits for NAME_go (20 s at most)
@@ -67,6 +67,8 @@ int main(int argc, char **argv)
             printf("quit %ld\n", (long)qelQuit());
         } else if (op == "inproc") {
             printf("inproc %ld\n", (long)qelIsInProcess());
+        } else if (op == "prio") {
+            printf("prio 0x%lX\n", (unsigned long)GetPriorityClass(GetCurrentProcess()));
         } else if (op == "pid") {
             printf("pid %lu\n", (unsigned long)GetCurrentProcessId());
         } else if (op == "open") {

@@ -5,15 +5,21 @@
 
 #include "corestage.h"
 #include "journal.h"
+#include "koutil.h"
 #include "testsupport.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 
 class CoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         tsResetStore();
+        koCFGDefaultQEL(KO_ROOT_PROGRAM);
         tsClearLog();
+        for (const char *v : {"QEL_SIM_CHANNELS", "QEL_SIM_CHANNELS_QELEXT", "QEL_SIM_CHANNELS_QELNET2",
+                              "QEL_SIM_CHANNELS_QELNEWFEATURE"})
+            SetEnvironmentVariableA(v, NULL);
         tsJournalStart();
         setModuleScript("");
     }
@@ -25,5 +31,16 @@ protected:
         return runCore(tsBinDir(), steps, exitCode);
     }
 };
+
+// Journal calls of one module, "module entry arg" each.
+inline std::vector<std::string> callsOf(const std::string &module)
+{
+    return tsJournalCalls(tsJournalFind(module, ""));
+}
+
+inline bool contains(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
 
 #endif

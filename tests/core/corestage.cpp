@@ -44,11 +44,14 @@ static bool isModuleFile(const std::string &name)
     return n.rfind("qelext_", 0) == 0 || n == "tloadme.dll";
 }
 
+void noteStage(const std::string &dir);
+
 std::string stageFolder(const std::string &name, const ModuleSet &modules)
 {
     std::string bin = tsBinDir();
-    std::string dir = bin + "stage_" + name + "\\";
+    std::string dir = tsConfigDir() + "stage_" + name + "\\";
     CreateDirectoryA(dir.c_str(), NULL);
+    noteStage(dir);
     // Start empty so a module left from an earlier run is not found.
     WIN32_FIND_DATAA fd;
     HANDLE h = FindFirstFileA((dir + "*").c_str(), &fd);
@@ -79,6 +82,7 @@ std::string runCore(const std::string &folder, const std::string &steps, int *ex
     int rc = tsRunChild("\"" + folder + "corechild.exe\" " + steps, timeoutMs, &out);
     if (exitCode)
         *exitCode = rc;
+    out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
     return out;
 }
 
@@ -114,4 +118,120 @@ std::string logFrom(const std::string &marker)
     std::string log = tsLogText();
     size_t p = log.find(marker);
     return p == std::string::npos ? std::string() : log.substr(p);
+}
+
+void *startCore(const std::string &folder, const std::string &steps)
+{
+    std::string cmd = "\"" + folder + "corechild.exe\" " + steps;
+    std::vector<char> buf(cmd.begin(), cmd.end());
+    buf.push_back(0);
+    // Its output goes nowhere: tests read the log and the journal.
+    SECURITY_ATTRIBUTES sa = {sizeof(sa), NULL, TRUE};
+    HANDLE nul = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, NULL);
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = nul;
+    si.hStdError = nul;
+    PROCESS_INFORMATION pi = {};
+    BOOL ok = CreateProcessA(NULL, buf.data(), NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi);
+    if (nul != INVALID_HANDLE_VALUE)
+        CloseHandle(nul);
+    if (!ok)
+        return nullptr;
+    CloseHandle(pi.hThread);
+    return pi.hProcess;
+}
+
+int finishCore(void *process, unsigned timeoutMs)
+{
+    if (!process)
+        return -997;
+    HANDLE h = (HANDLE)process;
+    DWORD code = 0;
+    if (WaitForSingleObject(h, timeoutMs) != WAIT_OBJECT_0) {
+        TerminateProcess(h, 999);
+        WaitForSingleObject(h, 5000);
+        code = (DWORD)-999;
+    } else {
+        GetExitCodeProcess(h, &code);
+    }
+    CloseHandle(h);
+    return (int)code;
+}
+
+bool waitHeld(const std::string &name, unsigned timeoutMs)
+{
+    HANDLE ready = CreateEventA(NULL, TRUE, FALSE, (name + "_ready").c_str());
+    bool ok = WaitForSingleObject(ready, timeoutMs) == WAIT_OBJECT_0;
+    CloseHandle(ready);
+    return ok;
+}
+
+void releaseHeld(const std::string &name)
+{
+    HANDLE go = CreateEventA(NULL, TRUE, FALSE, (name + "_go").c_str());
+    SetEvent(go);
+    Sleep(50);
+    CloseHandle(go);
+}
+
+#include "koutil.h"
+
+void storeSet(const char *key, const char *name, uint32_t value)
+{
+    koCFGValueDword(KO_ROOT_PROGRAM, key, name, &value, KO_CFG_WRITE);
+}
+
+bool storeGet(const char *key, const char *name, uint32_t *value)
+{
+    return koCFGValueDword(KO_ROOT_PROGRAM, key, name, value, KO_CFG_READ) == 0;
+}
+
+void storeDelete(const char *key, const char *name)
+{
+    std::string path = tsCfgKey() + "\\" + key;
+    HKEY h = NULL;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_SET_VALUE, &h) == ERROR_SUCCESS) {
+        RegDeleteValueA(h, name);
+        RegCloseKey(h);
+    }
+}
+
+// Removes the stage folders when the test executable ends.
+#include <gtest/gtest.h>
+#include <set>
+
+static std::set<std::string> &stagesMade()
+{
+    static std::set<std::string> s;
+    return s;
+}
+
+namespace {
+class StageCleanup : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        for (const auto &dir : stagesMade()) {
+            WIN32_FIND_DATAA fd;
+            HANDLE h = FindFirstFileA((dir + "*").c_str(), &fd);
+            if (h != INVALID_HANDLE_VALUE) {
+                do {
+                    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                        DeleteFileA((dir + fd.cFileName).c_str());
+                } while (FindNextFileA(h, &fd));
+                FindClose(h);
+            }
+            RemoveDirectoryA(dir.c_str());
+        }
+    }
+};
+::testing::Environment *const s_cleanup = ::testing::AddGlobalTestEnvironment(new StageCleanup);
+} // namespace
+
+void noteStage(const std::string &dir)
+{
+    stagesMade().insert(dir);
 }

@@ -1,6 +1,8 @@
 // The edit-recorder pairing through qelCmd: EditRecorder 3000 pairs play
 // channel 0 (P) with record channel 1 (R). The journal shows what each
-// channel received; the sync clock is frozen and moved by hand.
+// channel received; the sync clock is frozen and moved by hand. The start
+// also times channel 2 against no vertical-blank channel (DebugVCross 2,
+// DebugVBlank -1).
 #include "routertest.h"
 #include "ksync.h"
 
@@ -15,6 +17,7 @@ public:
         rtEnvironment();
         vqelLoadDefaultRegistry();
         rtConfig("EditRecorder", 3000);
+        rtConfig("DebugVCross", 2);
         ASSERT_EQ(0, qelInit());
         ASSERT_EQ(0, qelStart());
         ASSERT_EQ(0, qelOpen(0));  // opens the pair
@@ -363,6 +366,15 @@ TEST_F(EditPair, ClipModeSetsBothChannelsToClipMode)
     EXPECT_EQ(22, qelCmd(P, &r));
     ASSERT_EQ((V{"R:GetValue"}), calls());
     EXPECT_EQ(1, received()[0].record.dwPosition);
+}
+
+TEST_F(EditPair, NoVBlankTimingForChannelMinusOne)
+{
+    // -1 is "off": the metabase's own channel -1 is not the timed channel
+    Orvex r = rtRecord(ctGetState);
+    r.dwCmdAlt = 9;  // 10 ms after the initial last status time
+    EXPECT_EQ(qelErrChannelRange, qelCmd(-1, &r));
+    EXPECT_EQ(0, tsLogCount("ioff"));
 }
 
 TEST_F(EditPair, OtherChannelsAreNotPaired)

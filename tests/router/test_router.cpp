@@ -310,6 +310,8 @@ TEST_F(Router, RestartResults)
 
 TEST_F(Router, GuardWordsAreSettings)
 {
+    char buf[MAX_PATH];
+    ASSERT_GT(GetEnvironmentVariableA("QEL_SYSCALLS", buf, sizeof(buf)), 0u);
     // the defaults are written back on first use
     Orvex first = restart(0, 0, 0);
     qelCmd(0, &first);
@@ -566,6 +568,43 @@ TEST_F(Router, ThrowingModuleGivesMinusOneAndCmdExp)
     // the other channels are unaffected
     r = rtRecord(ctPause);
     EXPECT_EQ(0, qelCmd(1, &r));
+}
+
+TEST_F(Router, ConcurrentSendersEachGetTheirOwnAnswer)
+{
+    // no lock in the router: threads route at once, each record stands alone
+    struct Worker {
+        int64_t ch;
+        int failures;
+    } workers[8];
+    HANDLE threads[8];
+    for (int i = 0; i < 8; i++) {
+        workers[i] = {i % 4, 0};
+        threads[i] = CreateThread(
+            NULL, 0,
+            [](void *arg) -> DWORD {
+                Worker *w = (Worker *)arg;
+                for (int n = 0; n < 200; n++) {
+                    Orvex r = rtRecord(ctGetState);
+                    if (qelCmd(w->ch, &r) != 0 || r.dwChannel != w->ch || r.ctCmd > ctAbort)
+                        w->failures++;
+                    Orvex t = rtRecord(ctSetValue, cfCmdAlt | cfClipID, 5000);
+                    rtPut(t, 76, std::string("ID") + std::to_string(n % 10) + "     XC:\\p" +
+                                     std::to_string(w->ch) + "   ");
+                    qelCmd(w->ch, &t);
+                    if (t.arbID[8] != 0 || rtText(t, 85) != "C:\\p" + std::to_string(w->ch))
+                        w->failures++;
+                }
+                return 0;
+            },
+            &workers[i], 0, NULL);
+        ASSERT_NE(nullptr, threads[i]);
+    }
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(8, threads, TRUE, 60000));
+    for (int i = 0; i < 8; i++) {
+        CloseHandle(threads[i]);
+        EXPECT_EQ(0, workers[i].failures) << "thread " << i;
+    }
 }
 
 } // namespace

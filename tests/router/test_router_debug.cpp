@@ -101,6 +101,7 @@ TEST_F(RouterDebug, TimingLogsWithExactNumbers)
     // two status times 10 ms apart: a report that empties the count,
     // whatever came before
     const uint32_t t0 = stateAt(0);
+    tsClearLog();
     at(10);
     ASSERT_EQ(t0 + 10, stateAt(0));
     EXPECT_EQ(1, tsLogCount("=10 "));

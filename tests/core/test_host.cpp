@@ -1,0 +1,18 @@
+// The main job on the simulated recorder.
+#include "corefixture.h"
+
+TEST(Host, DrivesChannelZeroOfTheSimulatedRecorder)
+{
+    std::string out;
+    int rc = tsRunChild("\"" + tsBinDir() + "qelhost.exe\"", 60000, &out);
+    out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_TRUE(contains(out, "qelInit: 0\n")) << out;
+    EXPECT_TRUE(contains(out, "qelOpen(3): 3\n")) << out;
+    EXPECT_FALSE(contains(out, "qelOpen(4)")) << out;
+    EXPECT_TRUE(contains(out, "state Pause      speed 0       position 100 ")) << out;
+    EXPECT_TRUE(contains(out, "state Play       speed 131040 ")) << out;
+    EXPECT_TRUE(contains(out, "state Record ")) << out;
+    EXPECT_TRUE(contains(out, "state Eject ")) << out;
+    EXPECT_TRUE(contains(out, "qelQuit: 0\n")) << out;
+}
