@@ -69,6 +69,11 @@ void apiPutText(Orvex *record, size_t offset, const char *text);
 // `size` bytes, stopping at the record's end; always terminated.
 void apiGetText(const Orvex *record, size_t offset, char *buffer, size_t size);
 
+// Play from position + offset (offset given), or by a relative position
+// (only a non-zero position given), at the ms time when given. No export
+// uses it; kept for the play requests that start from an offset.
+int32_t PlayWithOffset(int32_t channel, int32_t offset, int32_t position, int32_t ms);
+
 // A copy of text that the caller releases with qelFreeString.
 char *apiDupString(const char *text);
 

@@ -428,3 +428,23 @@ extern "C" int32_t qelOrvex(int32_t channel, Orvex *record)
         return -1;
     return DispatchChannelCmd((uint32_t)channel, record);
 }
+
+int32_t PlayWithOffset(int32_t channel, int32_t offset, int32_t position, int32_t ms)
+{
+    if (!resolves(channel))
+        return -1;
+    Orvex r;
+    InitRequestRecord(&r, ctPlay);
+    if (offset != -1) {
+        r.dwPosition = position + offset;
+        r.cfFlags |= cfPosition;
+    } else if (position != -1 && position != 0) {
+        r.dwPosition = position;
+        r.cfFlags |= cfPosition | cfPositionRel;
+    }
+    if (ms != -1) {
+        r.dwCmdAlt = (uint32_t)ms;
+        r.cfFlags |= cfCmdAlt | cfAtMs;
+    }
+    return DispatchChannelCmd((uint32_t)channel, &r);
+}

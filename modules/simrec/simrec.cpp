@@ -148,7 +148,10 @@ static void fillState(SimChannel *c, Orvex *r, uint32_t now)
 {
     settle(c, now);
     r->ctCmd = c->state;
-    r->cfFlags = cfSpeed | cfPosition | cfStart | cfEnd | cfClipID;
+    // the speed is reported only while the channel moves
+    r->cfFlags = cfPosition | cfStart | cfEnd | cfClipID;
+    if (c->state == ctPlay || c->state == ctRecord)
+        r->cfFlags |= cfSpeed;
     r->lSpeed = c->speed;
     r->dwCmdAlt = now;
     r->dwPosition = (int32_t)c->basePos;

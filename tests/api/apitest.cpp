@@ -18,7 +18,7 @@ bool apiIsChild()
     return GetEnvironmentVariableA("QEL_API_CHILD", buf, sizeof(buf)) > 0;
 }
 
-bool apiRunInChild()
+bool apiRunInChild(std::string *output)
 {
     if (apiIsChild())
         return true;
@@ -33,6 +33,8 @@ bool apiRunInChild()
     SetEnvironmentVariableA("QEL_API_CHILD", nullptr);
     EXPECT_TRUE(rc == 0 && out.find("[  PASSED  ] 1 test") != std::string::npos)
         << "exit code " << rc << "\n" << out;
+    if (output)
+        *output = out;
     return false;
 }
 
@@ -145,4 +147,12 @@ std::string recordDiff(const Orvex &expected, const Orvex &actual)
         out += buf;
     }
     return out;
+}
+
+size_t apiCount(const std::string &output, const std::string &text)
+{
+    size_t n = 0;
+    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+        n++;
+    return n;
 }

@@ -15,7 +15,10 @@
 // test runs in a fresh process of its own: the test executable starts
 // itself for that one test. IN_CHILD() opens each test body; in the parent
 // it runs the child, checks that it passed and ends the body.
-bool apiRunInChild();
+// *output (optional) receives the child's output in the parent.
+bool apiRunInChild(std::string *output = nullptr);
+// Times text occurs in output.
+size_t apiCount(const std::string &output, const std::string &text);
 bool apiIsChild();
 #define IN_CHILD()              \
     do {                        \

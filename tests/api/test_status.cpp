@@ -49,7 +49,7 @@ TEST_F(Status, FreshCacheAnswersWithoutAsking)
     advance(10);
     EXPECT_EQ(qelGetPosition(1), 0);
     EXPECT_EQ(qelGetState(1), ctStop);
-    EXPECT_EQ(qelGetSpeed(1), 0);
+    EXPECT_EQ(qelGetSpeed(1), qelSpeedPlay);   // stopped: the reply's speed is not valid
     char clip[qelClipNameSize];
     EXPECT_EQ(qelGetClipName(1, clip), 0);
     EXPECT_EQ(polls(), 1u);
@@ -58,7 +58,7 @@ TEST_F(Status, FreshCacheAnswersWithoutAsking)
     EXPECT_EQ(polls(), 1u);
     advance(8);    // 40 ms: one more GetState
     EXPECT_EQ(qelGetStart(1), -1);
-    EXPECT_EQ(qelGetFlags(1) & cfSpeed, cfSpeed);
+    EXPECT_EQ(qelGetFlags(1), cfPosition | cfStart | cfEnd | cfClipID);
     EXPECT_EQ(polls(), 2u);
     // the refresh went to the channel's own handle, as a template GetState
     auto sent = sentRecords("qelint.dll", true);
@@ -121,6 +121,7 @@ TEST_F(Status, GettersReadTheCachedReplyAndLearnTheClipsFile)
 
     EXPECT_EQ(qelGetState(1), ctPlay);
     EXPECT_EQ(qelGetSpeed(1), qelSpeedPlay);
+    EXPECT_EQ(qelGetFlags(1) & cfSpeed, cfSpeed);
     EXPECT_EQ(qelGetPosition(1), 10);
     EXPECT_EQ(qelGetStart(1), 10);
     EXPECT_EQ(qelGetEnd(1), 200);
@@ -309,4 +310,30 @@ TEST_F(Status, ClipInformation)
     EXPECT_EQ(qelGetClipInfo(2, nullptr, &start, nullptr, nullptr, nullptr, nullptr, file), -2);
     EXPECT_EQ(qelGetClipInfo(11, clip, &start, nullptr, nullptr, nullptr, nullptr, file), 0);
     EXPECT_EQ(cmdCount(), 0u);
+}
+
+TEST_F(Status, LongFileNameIsCutToTheCallersBuffer)
+{
+    IN_CHILD();
+    std::string name = "C:\\" + std::string(300, 'n') + ".avi";
+    ASSERT_EQ(qelRecordStopFileName(1, "TAKE0009", name.c_str(), -1), 0);
+    ASSERT_EQ(qelUpdateStatus(1), 0);
+    char file[qelFileNameSize + 16];
+    memset(file, 'x', sizeof(file));
+    EXPECT_EQ(qelGetFileName(1, file), 0);
+    EXPECT_EQ(strlen(file), (size_t)qelFileNameSize - 1);
+    EXPECT_EQ(std::string(file), name.substr(0, qelFileNameSize - 1));
+    EXPECT_EQ(file[qelFileNameSize], 'x');
+}
+
+TEST_F(Status, SpeedCountsOnlyWithItsFlag)
+{
+    IN_CHILD();
+    ASSERT_EQ(qelPlayAtSpeed(1, 32760, -1), 0);
+    ASSERT_EQ(qelUpdateStatus(1), 0);
+    EXPECT_EQ(qelGetSpeed(1), 32760);
+    ASSERT_EQ(qelPause(1), 0);
+    ASSERT_EQ(qelUpdateStatus(1), 0);
+    EXPECT_EQ(qelGetFlags(1) & cfSpeed, 0u);
+    EXPECT_EQ(qelGetSpeed(1), qelSpeedPlay);   // the reply says 0, without cfSpeed
 }

@@ -18,7 +18,12 @@ class Table : public ApiTest {};
 
 TEST_F(Table, FirstRequestOpensEveryChannelOnceThenSends)
 {
-    IN_CHILD();
+    std::string out;
+    if (!apiRunInChild(&out)) {
+        // the walk, once; the second request finds the table
+        EXPECT_EQ(apiCount(out, "All channels opened, READY"), 1u) << out;
+        return;
+    }
     EXPECT_EQ(qelPause(2), 0);
     // internal 0-3 open, 4 fails and skips to 64; external 64-65 open, 66
     // fails and skips to 128; network 128 fails with no "Enabled": the end
@@ -81,12 +86,19 @@ TEST_F(Table, IndicesHandlesAndTheSyncRowLast)
 
     EXPECT_EQ(qelPause(5), 0);
     EXPECT_EQ(sentHandles("qelext.dll"), (Subs{1}));
+    // the sync handle goes to the sync module, by its number
+    EXPECT_EQ(qelPause(qelChannelSync), 0);
+    auto sync = tsJournalFind("ksync.dll", "Cmd");
+    ASSERT_EQ(sync.size(), 1u);
+    EXPECT_EQ(sync[0].arg(0), qelChannelSync);
+    EXPECT_EQ(sync[0].record.ctCmd, (uint32_t)ctPause);
+    tsJournalClear();
     // unresolved arguments send nothing
     EXPECT_EQ(qelPause(7), -1);
     EXPECT_EQ(qelPause(65), -1);
     EXPECT_EQ(qelPause(128), -1);
     EXPECT_EQ(qelPause(-1), -1);
-    EXPECT_EQ(cmdCount(), 1u);
+    EXPECT_EQ(cmdCount(), 0u);
 }
 
 TEST_F(Table, FailingInternalOpenEndsTheInternalRange)
@@ -143,7 +155,11 @@ TEST_F(NetworkTable, FailedNetworkOpenWithoutEnabledEndsTheWalk)
 
 TEST_F(Table, WithoutInternalChannelsEveryRequestWalksAgain)
 {
-    IN_CHILD();
+    std::string out;
+    if (!apiRunInChild(&out)) {
+        EXPECT_EQ(apiCount(out, "All channels opened, READY"), 6u) << out;   // every walk
+        return;
+    }
     setScript("qelint.dll channels 0\nqelext.dll channels 1\n");
     // the request resolves twice (its own check and the dispatch): two walks
     EXPECT_EQ(qelPause(0), 0);   // index 0 is the external channel
@@ -238,4 +254,30 @@ TEST_F(Table, FailingModuleStartLeavesNoTableAndSendsNothing)
     EXPECT_EQ(qelIsOpen(), 0);
     EXPECT_EQ(cmdCount(), 0u);
     EXPECT_TRUE(tsJournalFind("qelint.dll", "Open").empty());
+}
+
+static DWORD WINAPI countChannels(void *result)
+{
+    *(int32_t *)result = qelGetMaxChannels();
+    return 0;
+}
+
+TEST_F(Table, ConcurrentFirstRequestsOpenEveryChannelOnce)
+{
+    std::string out;
+    if (!apiRunInChild(&out)) {
+        EXPECT_EQ(apiCount(out, "All channels opened, READY"), 1u) << out;
+        return;
+    }
+    int32_t results[4] = {0, 0, 0, 0};
+    HANDLE threads[4];
+    for (int i = 0; i < 4; i++)
+        threads[i] = CreateThread(nullptr, 0, countChannels, &results[i], 0, nullptr);
+    EXPECT_EQ(WaitForMultipleObjects(4, threads, TRUE, 30000), WAIT_OBJECT_0);
+    for (int i = 0; i < 4; i++) {
+        CloseHandle(threads[i]);
+        EXPECT_EQ(results[i], 7) << i;
+    }
+    EXPECT_EQ(opens("qelint.dll"), (Subs{0, 1, 2, 3, 4}));
+    EXPECT_EQ(tsJournalFind("ksync.dll", "Open").size(), 1u);
 }

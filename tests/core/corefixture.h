@@ -22,6 +22,9 @@ protected:
             SetEnvironmentVariableA(v, NULL);
         tsJournalStart();
         setModuleScript("");
+        // the core's own opens, without the channel table's open-all that
+        // the first open runs; tests of the open-all delete this
+        storeSet("QEL\\Config", "DisableOpenAllChannels", 1);
     }
     void TearDown() override { setModuleScript(""); }
 

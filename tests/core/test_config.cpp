@@ -103,6 +103,7 @@ TEST_F(Config, EditRecorderPresets)
     for (const auto &p : presets) {
         koCFGDefaultQEL(KO_ROOT_PROGRAM);
         storeSet("QEL\\Config", "EditRecorder", p.mode);
+        storeSet("QEL\\Config", "DisableOpenAllChannels", 1);   // reset by the defaults above
         // Stored values for the three are ignored under a preset.
         storeSet("QEL\\Config", "EditPlayChannel", 3);
         storeSet("QEL\\Config", "EditRecordChannel", 3);

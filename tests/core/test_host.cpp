@@ -4,7 +4,9 @@
 TEST(Host, DrivesChannelZeroOfTheSimulatedRecorder)
 {
     std::string out;
-    int rc = tsRunChild("\"" + tsBinDir() + "qelhost.exe\"", 60000, &out);
+    // "records": the raw-record walk (without it the host runs its
+    // session through the channel interface)
+    int rc = tsRunChild("\"" + tsBinDir() + "qelhost.exe\" records", 60000, &out);
     out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
     EXPECT_EQ(rc, 0) << out;
     EXPECT_TRUE(contains(out, "qelInit: 0\n")) << out;

@@ -106,7 +106,8 @@ TEST_F(SimRec, TransportAndPosition)
     Orvex s = state();
     EXPECT_EQ(s.ctCmd, (uint32_t)ctStop);
     EXPECT_EQ(s.dwCmdAlt, vsyncGetCurMs());
-    EXPECT_EQ(s.cfFlags & (cfSpeed | cfPosition), cfSpeed | cfPosition);
+    // a stopped channel reports no valid speed
+    EXPECT_EQ(s.cfFlags & (cfSpeed | cfPosition), cfPosition);
 
     EXPECT_EQ(send(ctPause, cfPosition, 100), 0);
     s = state();
