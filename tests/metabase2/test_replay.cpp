@@ -276,3 +276,24 @@ TEST(WorkerThreads, StopAndRestartLoseNoMark)
     }
     stopRecording();
 }
+
+TEST(ReplayMarks, OpenTheGamesFileOfToday)
+{
+    stopRecording();
+    newGame("Game1");
+    addPlay("Game1", 1);
+    std::string path = metabasePath();
+    EXPECT_EQ(qelMetaBaseClose(), 0);
+    // the game's dated file of today is opened for the mark
+    EXPECT_EQ(setMark("Game1?Play1$", "REPLAY1", 42), 42);
+    EXPECT_EQ(metabasePath(), path);
+    EXPECT_EQ(intTag("Game1?Play1$", "REPLAY1"), "42");
+
+    EXPECT_EQ(qelMetaBaseClose(), 0);
+    tsClearLog();
+    EXPECT_EQ(setMark("NoGame?Play1$", "REPLAY1", 1), -1);
+    char picon[260] = "";
+    int32_t frame = 1;
+    EXPECT_EQ(qelMetaBaseGetReplayMark("NoGame?Play1$", "", picon, &frame), -1);
+    EXPECT_GE(tsLogCount("qelMetaBaseGetReplayMark: failed, database not open"), 1);
+}
