@@ -269,7 +269,16 @@ int32_t MetaBaseOutputReport(char *game, int32_t mode)
     if (mbFileName(0, gameKey, sub, suffix, "", 1, 0) < 0)
         copyText(gameKey, game, sizeof(gameKey));
 
-    // The game's tables in the order they were made.
+    // The game's tables in the order they were made. An error of the
+    // wrapper leaves the report as far as it got.
+    struct StoreGuard {
+        KOCFGSTORE store;
+        ~StoreGuard()
+        {
+            if (store)
+                koCFGClose(store, 1);
+        }
+    } guard{store};
     int32_t review = 0;
     CSQLite3Query q = g_metaBase.execQuery("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid;");
     while (!q.eof()) {
@@ -292,6 +301,7 @@ int32_t MetaBaseOutputReport(char *game, int32_t mode)
     }
     q.finalize();
     koCFGAddKeyString(store, gameKey, "_REVIEW_TIME", tcText(review).c_str(), 1, 0);
+    guard.store = nullptr;
     koCFGClose(store, 1);
     copyText(game, path, 260);
     return 1;
