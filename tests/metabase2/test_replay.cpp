@@ -297,3 +297,30 @@ TEST(ReplayMarks, OpenTheGamesFileOfToday)
     EXPECT_EQ(qelMetaBaseGetReplayMark("NoGame?Play1$", "", picon, &frame), -1);
     EXPECT_GE(tsLogCount("qelMetaBaseGetReplayMark: failed, database not open"), 1);
 }
+
+static DWORD WINAPI markTen(void *)
+{
+    for (int i = 0; i < 10; i++) {
+        char tag[260] = "REPLAY";
+        qelMetaBaseSetReplayMark("Game1?Play1$", tag, "", 100 + i);
+    }
+    return 0;
+}
+
+TEST(ReplayMarks, TwoThreadsNeverShareANumber)
+{
+    stopRecording();
+    newGame("Game1");
+    addPlay("Game1", 1);
+    HANDLE t[2];
+    for (HANDLE &h : t)
+        h = CreateThread(NULL, 0, markTen, NULL, 0, NULL);
+    ASSERT_EQ(WaitForMultipleObjects(2, t, TRUE, 60000), WAIT_OBJECT_0);
+    for (HANDLE h : t)
+        CloseHandle(h);
+    auto rows = sqlRows("SELECT count(*), count(DISTINCT MetaDataTag) FROM \"Game1?Play1$\" WHERE MetaDataTag LIKE "
+                        "'REPLAY%' AND MetaDataTag NOT LIKE '%_REVIEWED' AND MetaDataTag <> 'REPLAY_COUNT'");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "20");
+    EXPECT_EQ(rows[0][1], "20");
+}
