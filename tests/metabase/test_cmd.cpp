@@ -412,6 +412,11 @@ TEST_F(MetaBaseCmd, CodesAndCommandsNotServed)
     EXPECT_EQ(qelMetaBaseCmd(&check), 0);
     EXPECT_EQ(check.dwPosition, 0);
 
+    // a game name whose dated path would not fit 260 bytes is refused
+    Orvex longGame = mbRecord(ctSetValue, gsMBCreate, "", std::string(250, 'g'));
+    EXPECT_EQ(qelMetaBaseCmd(&longGame), 0);
+    EXPECT_EQ(longGame.dwPosition, 0);
+
     // a request text longer than its parts' buffers is refused
     Orvex big = mbRecord(ctSetValue, gsMBSetTag, "Game1?Play1$,QTR=" + std::string(400, '9'));
     big.lSpeed = 2;

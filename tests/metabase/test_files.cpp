@@ -229,3 +229,26 @@ TEST_F(MetaBaseFiles, AddOpensTheNamedFileWhenNoneIsOpen)
     char empty[260] = "";
     EXPECT_EQ(qelMetaBaseFileAdd(empty, "Play1", 0, 1), -1);
 }
+
+TEST_F(MetaBaseFiles, PathsInTheAnsiCodePage)
+{
+    // "Café" in the ANSI code page: the file must carry that name on disk
+    char ansi[8];
+    wchar_t wide[] = L"Caf\u00e9";
+    ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, wide, -1, ansi, sizeof(ansi), nullptr, nullptr), 0);
+    std::string path = mbMediaDir() + ansi + "_20120703.db";
+    ASSERT_EQ(qelMetaBaseCreate(path.c_str()), 1);
+    char name[260];
+    strcpy(name, ansi);
+    EXPECT_EQ(qelMetaBaseFileAdd(name, "Play1", 0, 1), 1);
+    qelMetaBaseClose();
+    EXPECT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    char open[260];
+    strcpy(open, path.c_str());
+    EXPECT_EQ(qelMetaBaseOpen(open), 1);
+    char table[260];
+    snprintf(table, sizeof(table), "%s?Play1$", ansi);
+    EXPECT_EQ(qelMetaBaseTagIndex(table, "X"), -1);
+    EXPECT_EQ(qelMetaBaseSetTag(table, "X", "1", 1, 2), 0);
+    EXPECT_EQ(qelMetaBaseTagIndex(table, "X"), 0);
+}

@@ -22,10 +22,10 @@ protected:
 };
 
 // "s:NAME" a string row with an empty text, "s:NAME=text", "i:NAME=n".
-static Rows expand(const std::string &spec)
+static Rows expand(const std::string &list)
 {
     Rows rows;
-    std::istringstream in(spec);
+    std::istringstream in(list);
     std::string item;
     while (in >> item) {
         bool str = item[0] == 's';
