@@ -15,6 +15,20 @@ void simRecordFileDataPath(const char *headerPath, char *out, size_t size)
     snprintf(out + n, size - n, ".yuv");
 }
 
+// A file just deleted while a reader still held it open cannot be made
+// again until the reader lets go: wait a little for that.
+static HANDLE createRetrying(const char *path, DWORD share)
+{
+    for (int attempt = 0;; attempt++) {
+        HANDLE h = CreateFileA(path, GENERIC_WRITE, share, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+        DWORD error = GetLastError();
+        if (h != INVALID_HANDLE_VALUE || attempt == 50 ||
+            (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION))
+            return h;
+        Sleep(20);
+    }
+}
+
 static bool writeHeader(const SimRecordFile *f)
 {
     // the frames lie in the ".yuv" file of the same name
@@ -23,8 +37,7 @@ static bool writeHeader(const SimRecordFile *f)
                      "FWDESC 1\nvideo 1\nwidth %d\nheight -%d\nbits 16\nfourcc UYVY\n"
                      "rate %u\nscale %u\nframes %d\n",
                      SIMREC_FRAME_WIDTH, SIMREC_FRAME_HEIGHT, f->rate, f->scale, f->frames);
-    HANDLE h = CreateFileA(f->header, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, NULL,
-                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE h = createRetrying(f->header, FILE_SHARE_READ | FILE_SHARE_DELETE);
     if (h == INVALID_HANDLE_VALUE)
         return false;
     DWORD done = 0;
@@ -51,8 +64,7 @@ bool simRecordFileBegin(SimRecordFile *f, const char *headerPath, uint32_t rate,
         return false;
     char data[MAX_PATH];
     simRecordFileDataPath(headerPath, data, sizeof(data));
-    f->data = CreateFileA(data, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    f->data = createRetrying(data, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     return f->data != INVALID_HANDLE_VALUE;
 }
 
