@@ -303,6 +303,9 @@ static bool makePicon(ReplayRequest *request, char *recordPath)
         return true;
     bool done = true;
     int multiplier = rateMultiplier(&file);
+    // Not held through the attempts: an open handle keeps a record file
+    // that the record check deletes from being made again by the recorder.
+    mfClose(&file);
     char piconPath[260];
     while (request->attempts > 0) {
         if (!MakePiconPath(recordPath, piconPath, request->frame, 0))
@@ -319,7 +322,7 @@ static bool makePicon(ReplayRequest *request, char *recordPath)
         MetaBaseLog("Picon source file is:");
         MetaBaseLog(recordPath);
         int32_t at = (request->frame + 45) * multiplier;
-        if (mfCreatePiconMF(&file, recordPath, piconPath, at, at, 360, 90, 0) != 0) {
+        if (mfCreatePiconMF(nullptr, recordPath, piconPath, at, at, 360, 90, 0) != 0) {
             MetaBaseLog("Create Picon Request Failed (will make another attempt).");
             request->attempts--;
         } else {
@@ -332,7 +335,6 @@ static bool makePicon(ReplayRequest *request, char *recordPath)
             break;
         }
     }
-    mfClose(&file);
     return done;
 }
 

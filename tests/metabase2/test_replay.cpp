@@ -143,7 +143,10 @@ TEST(ReplayMarks, PiconFromTheRecording)
     EXPECT_EQ(std::string(ctx.reply.szFileName), picon);
     EXPECT_TRUE(ctx.reply.cfFlags & cfEnd);
     EXPECT_EQ(ctx.reply.dwEnd, 0); // REPLAY1_REVIEWED
-    EXPECT_EQ(intTag(p1, "REPLAY_COUNT"), "1");
+    // written by the thread right after the icon
+    std::string table1 = p1;
+    EXPECT_TRUE(waitFor(
+        3000, [](void *t) { return intTag(*(std::string *)t, "REPLAY_COUNT") == "1"; }, &table1));
 
     std::string bytes = tsReadFile(picon);
     EXPECT_TRUE(imgLooksJpeg(bytes));

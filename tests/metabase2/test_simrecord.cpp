@@ -30,7 +30,8 @@ TEST(SimRecord, RecordsFramesIntoTheRecordFile)
     qelOrvex(1, &r);
     EXPECT_EQ(recordText(r), header);
     std::string picon = mediaDir() + "p.jpg";
-    EXPECT_EQ(mfCreatePiconMF(nullptr, header.c_str(), picon.c_str(), 100, 100, 360, 90, 0), 0);
+    EXPECT_EQ(mfCreatePiconMF(nullptr, header.c_str(), picon.c_str(), 100, 100, 360, 90, 0), 0)
+        << "header: " << tsReadFile(header) << " data bytes: " << tsReadFile(mediaDir() + "Mirelake.yuv").size();
     EXPECT_EQ(mfCreatePiconMF(nullptr, header.c_str(), picon.c_str(), 400, 400, 360, 90, 0), MF_PICON_NOFRAME);
 
     ASSERT_EQ(qelStop(1), 0);
