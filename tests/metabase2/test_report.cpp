@@ -140,6 +140,17 @@ TEST_F(Report, ModesExportTheirPlays)
     strcpy(game, "My_Game");
     qelOutputReport(game, 3); // no fouls
     EXPECT_EQ(exports().size(), 0u);
+    setString(play(2), "SIGNIFICANT_PLAY", "Yes");
+    tsJournalClear();
+    strcpy(game, "My_Game");
+    qelOutputReport(game, 4);
+    got = exports();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].dwStart, 9000);
+    tsJournalClear();
+    strcpy(game, "My_Game");
+    qelOutputReport(game, 5); // no such mode
+    EXPECT_EQ(exports().size(), 0u);
 }
 
 TEST_F(Report, NoGameGivesAnEmptyReport)
