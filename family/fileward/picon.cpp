@@ -54,7 +54,8 @@ bool readHeader(const char *path, RecordHeader *h)
             h->fourcc = fourccOf(value);
     }
     fclose(f);
-    return ok && h->width > 0 && h->height != 0;
+    // frames larger than any video format are a broken header
+    return ok && h->width > 0 && h->width <= 8192 && h->height != 0 && h->height >= -8192 && h->height <= 8192;
 }
 
 std::string dataPath(const char *header)
@@ -198,7 +199,7 @@ extern "C" int32_t mfCreatePiconMF(MFHANDLE *, const char *recordFile, const cha
     if (!read)
         return MF_PICON_NOFRAME; // not recorded (yet)
 
-    int outW = width > 0 ? width : w;
+    int outW = width > 0 && width <= 8192 ? width : w;
     int outH = (int)((int64_t)hh * outW / w);
     if (outH < 1)
         outH = 1;
