@@ -94,8 +94,9 @@ extern "C" int64_t qelPipeClientOpen(int32_t channel)
     }
 
     // Two GetState probes: a channel the server does not serve answers -1
-    // in dwPosition, and so does an exchange that failed (the record keeps
-    // the -1 it was built with).
+    // in dwPosition. A failed exchange fails the open too: after the first
+    // reply the record no longer holds the -1 it was built with, so a
+    // second exchange that failed would otherwise pass for an answer.
     Orvex probe;
     memset(&probe, 0, sizeof(probe));
     probe.dwMagic = ORVEX_MAGIC;
@@ -114,8 +115,7 @@ extern "C" int64_t qelPipeClientOpen(int32_t channel)
 
     g_pipeOpenCounts[c] = 1;
     for (int round = 0; round < 2; round++) {
-        qelPipeClientCmd(c, &probe);
-        if (probe.dwPosition == -1) {
+        if (qelPipeClientCmd(c, &probe) != 0 || probe.dwPosition == -1) {
             g_pipeOpenCounts[c] = 0;
             return -1;
         }

@@ -102,23 +102,34 @@ TEST_F(PipeClient, OpenProbesTwiceOnceAndCounts)
 
 TEST_F(PipeClient, OpenRefusedByEitherProbeLeavesChannelClosed)
 {
-    for (int refusedProbe = 1; refusedProbe <= 2; refusedProbe++) {
-        SCOPED_TRACE(refusedProbe);
-        int seen = 0;
-        reply = [&](const std::string &req) {
-            std::string out = ptEchoReply(req);
-            if (++seen == refusedProbe) {
-                int32_t minus = -1;
-                memcpy(&out[64], &minus, 4);
-            }
-            return out;
-        };
-        server->clear();
-        EXPECT_EQ(qelOpen(7), -1);
-        EXPECT_EQ(server->count(), (size_t)refusedProbe);
-        Orvex r = ptRecord(7, ctPlay);
-        EXPECT_EQ(qelCmd(7, &r), 0);
-        EXPECT_EQ(server->count(), (size_t)refusedProbe);
+    // the server refuses the channel, or the exchange fails with a reply
+    // whose dwPosition alone would pass: too short, too long
+    enum How { Refused, Short, Long };
+    for (How how : {Refused, Short, Long}) {
+        for (int refusedProbe = 1; refusedProbe <= 2; refusedProbe++) {
+            SCOPED_TRACE(testing::Message() << "how " << how << " probe " << refusedProbe);
+            int seen = 0;
+            reply = [&](const std::string &req) {
+                std::string out = ptEchoReply(req);
+                if (++seen == refusedProbe) {
+                    int32_t minus = -1;
+                    if (how == Refused)
+                        memcpy(&out[64], &minus, 4);
+                    else if (how == Short)
+                        out.resize(out.size() - 1);
+                    else
+                        out += std::string(100, 'L');
+                }
+                return out;
+            };
+            int32_t channel = 10 + 2 * how + refusedProbe; // each case its own
+            server->clear();
+            EXPECT_EQ(qelOpen(channel), -1);
+            EXPECT_EQ(server->count(), (size_t)refusedProbe);
+            Orvex r = ptRecord(channel, ctPlay);
+            EXPECT_EQ(qelCmd(channel, &r), 0);
+            EXPECT_EQ(server->count(), (size_t)refusedProbe);
+        }
     }
 }
 

@@ -85,6 +85,19 @@ TEST_F(ServerProcess, ServesItsChannelsAndAnswersItsOwnRecords)
     EXPECT_EQ(r.dwChannel, 0);
     EXPECT_NE(r.dwPosition, -1);
 
+    // its sync open succeeded: sync records reach the sync module
+    Orvex s = ptRecord(qelChannelSync, ctGetValue, 7);
+    s.dwPosition = 5;
+    EXPECT_EQ(qelCmd(qelChannelSync, &s), 0);
+    EXPECT_EQ(s.dwPosition, 0);
+    bool sawSync = false;
+    for (const JournalEntry &e : tsJournalFind("ksync.dll", "Cmd"))
+        if (e.record.ctCmd == (uint32_t)ctGetValue && e.record.dwCmdAlt == 7u) {
+            sawSync = true;
+            EXPECT_EQ(e.arg(0), (int64_t)qelChannelSync);
+        }
+    EXPECT_TRUE(sawSync);
+
     Orvex ask = ptRecord(0, ctGetValue, gsPipeService);
     EXPECT_EQ(qelCmd(0, &ask), 0);
     EXPECT_EQ(ask.dwPosition, 1);
