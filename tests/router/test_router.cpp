@@ -125,6 +125,8 @@ TEST_F(Router, TextTidy)
          "C:\\a b  ", ""},
         {"project path stays whole", cfClipID | cfCmdAlt | cfPosition, 1100005, "C:/Show1/x/a.xml  ", "C:/Show1/",
          "x/a.xml", "C:/Show1/x/a.xml"},
+        {"install file stays whole", cfClipID | cfCmdAlt, gsSysInstall, "C:/Inst/x/setup.exe  ", "C:/Inst/x",
+         "/setup.exe", "C:/Inst/x/setup.exe"},
         {"no clip id flag: untouched", cfCmdAlt, 5000, "ABCDEFGHXC:\\a   ", "ABCDEFGHX", "C:\\a   ", ""},
     };
     for (const auto &c : cases) {
