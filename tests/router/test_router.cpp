@@ -10,6 +10,14 @@ public:
     void SetUp() override
     {
         rtEnvironment();
+        // the metabase's files go to a media folder of this executable's
+        // own, never into the working folder (written after the defaults,
+        // which the start would otherwise write over it)
+        vqelLoadDefaultRegistry();
+        std::string media = tsConfigDir() + "media\\";
+        CreateDirectoryA(media.c_str(), NULL);
+        koCFGValueString(KO_ROOT_PROGRAM, "QEL\\Internal1", "Dir", &media[0], (uint32_t)media.size() + 1,
+                         KO_CFG_WRITE);
         ASSERT_EQ(0, qelInit());
         ASSERT_EQ(0, qelStart());
         for (int ch = 0; ch < 4; ch++)
@@ -117,6 +125,8 @@ TEST_F(Router, TextTidy)
          "C:\\a b  ", ""},
         {"project path stays whole", cfClipID | cfCmdAlt | cfPosition, 1100005, "C:/Show1/x/a.xml  ", "C:/Show1/",
          "x/a.xml", "C:/Show1/x/a.xml"},
+        {"install file stays whole", cfClipID | cfCmdAlt, gsSysInstall, "C:/Inst/x/setup.exe  ", "C:/Inst/x",
+         "/setup.exe", "C:/Inst/x/setup.exe"},
         {"no clip id flag: untouched", cfCmdAlt, 5000, "ABCDEFGHXC:\\a   ", "ABCDEFGHX", "C:\\a   ", ""},
     };
     for (const auto &c : cases) {
@@ -476,6 +486,20 @@ TEST_F(Router, ReplayResetEmptiesAndReArmsEveryChannel)
     setFrontEnd(0);
 }
 
+size_t filesLike(const std::string &pattern)
+{
+    size_t n = 0;
+    WIN32_FIND_DATAA d;
+    HANDLE h = FindFirstFileA(pattern.c_str(), &d);
+    if (h == INVALID_HANDLE_VALUE)
+        return 0;
+    do {
+        n++;
+    } while (FindNextFileA(h, &d));
+    FindClose(h);
+    return n;
+}
+
 TEST_F(Router, MetabaseCodesNeverReachAModule)
 {
     const uint32_t sets[] = {157, 158, 159, 162, 163, 166, 167, 168, 169, 172};
@@ -498,6 +522,17 @@ TEST_F(Router, MetabaseCodesNeverReachAModule)
         bool value = e.record.ctCmd >= ctGetValue && e.record.ctCmd <= ctValueSupport;
         EXPECT_FALSE(value && code >= 157 && code <= 172) << e.module << " got value " << code;
     }
+    // a create reached the metabase: its dated file is in the media folder
+    Orvex create = rtRecord(ctSetValue, cfCmdAlt, gsMBCreate);
+    rtPut(create, 85, std::string("RouterGame") + std::string(1, '\0'));
+    EXPECT_EQ(1, qelCmd(0, &create));
+    EXPECT_EQ(1u, filesLike(tsConfigDir() + "media\\RouterGame_*.db"));
+    Orvex close = rtRecord(ctSetValue, cfCmdAlt, gsMBClose);
+    qelCmd(0, &close);
+    EXPECT_EQ(0u, filesLike("*.db")) << "metabase file in the working folder";
+    for (const auto &e : tsJournalFind("", "Cmd"))
+        EXPECT_FALSE(e.record.ctCmd == ctSetValue && (e.record.dwCmdAlt == gsMBCreate || e.record.dwCmdAlt == gsMBClose))
+            << e.module;
     tsJournalClear();
     // the codes outside these lists do travel
     Orvex r = rtRecord(ctGetValue, cfCmdAlt, 157);
