@@ -61,7 +61,10 @@ HRESULT STDMETHODCALLTYPE COrvexX::EDLGetEdit(LONG *lRecordIn, LONG *lPlayIn, LO
     char file[260] = {0};
     LONG r = qelEDLGetEdit(m_lCurChannel, qelPtr(lRecordIn), qelPtr(lPlayIn), qelPtr(lPlayOut),
                            qelPtr(lVidEdit), qelPtr(lAudEdit), qelPtr(lInfEdit), clip, file, 0);
-    if (r == 0) {
+    // The export answers the edit's record-in, so any result but -1 carries
+    // an edit; -1 after the last edit still carries it (its text arrived),
+    // while -1 with nothing written leaves the texts alone.
+    if (r != -1 || file[0] != 0) {
         clip[8] = 0;
         file[259] = 0;
         if (bstrClipName)

@@ -1,7 +1,8 @@
 // Persistence of the property map: only the extent, "_cx" and "_cy" as
 // VT_UI4, in a stream (IPersistStreamInit) or in the "Contents" stream of
-// a storage (IPersistStorage). Stream layout: a format word, then per
-// property its VARTYPE and its value.
+// a storage (IPersistStorage). Stream layout, the one that forms saved
+// with earlier builds of the control hold: a format word (0x0800), then
+// the two 32-bit values as they are, without type tags.
 #include "qelcom.h"
 
 static const DWORD kStreamVersion = 0x0800;
@@ -36,16 +37,9 @@ HRESULT COrvexX::loadProperties(IStream *stream)
     if (version > kStreamVersion)
         return E_FAIL;
     ULONG values[2];
-    for (int i = 0; i < 2; i++) {
-        VARTYPE vt;
-        hr = readAll(stream, &vt, sizeof(vt));
-        if (SUCCEEDED(hr) && vt != VT_UI4)
-            hr = DISP_E_TYPEMISMATCH;
-        if (SUCCEEDED(hr))
-            hr = readAll(stream, &values[i], sizeof(values[i]));
-        if (FAILED(hr))
-            return hr;
-    }
+    hr = readAll(stream, values, sizeof(values));
+    if (FAILED(hr))
+        return hr;
     m_extent.cx = (LONG)values[0];
     m_extent.cy = (LONG)values[1];
     m_dirty = FALSE;
@@ -58,12 +52,8 @@ HRESULT COrvexX::saveProperties(IStream *stream)
         return E_POINTER;
     HRESULT hr = writeAll(stream, &kStreamVersion, sizeof(kStreamVersion));
     ULONG values[2] = {(ULONG)m_extent.cx, (ULONG)m_extent.cy};
-    for (int i = 0; i < 2 && SUCCEEDED(hr); i++) {
-        VARTYPE vt = VT_UI4;
-        hr = writeAll(stream, &vt, sizeof(vt));
-        if (SUCCEEDED(hr))
-            hr = writeAll(stream, &values[i], sizeof(values[i]));
-    }
+    if (SUCCEEDED(hr))
+        hr = writeAll(stream, values, sizeof(values));
     return hr;
 }
 
@@ -101,7 +91,7 @@ HRESULT STDMETHODCALLTYPE OrvexPersistStream::GetSizeMax(ULARGE_INTEGER *size)
 {
     if (!size)
         return E_POINTER;
-    size->QuadPart = sizeof(DWORD) + 2 * (sizeof(VARTYPE) + sizeof(ULONG));
+    size->QuadPart = sizeof(DWORD) + 2 * sizeof(ULONG);
     return S_OK;
 }
 

@@ -203,8 +203,6 @@ int32_t OpenAllChannels(uint32_t *channel, uint64_t *handle)
 
 int32_t apiResolveRow(uint32_t channel)
 {
-    if (channel == qelChannelSync)
-        return -1;
     if (OpenAllChannels(&channel, nullptr) != 0 || channel == qelChannelSync)
         return -1;
     return (int32_t)channel;
@@ -218,80 +216,62 @@ int32_t DispatchChannelCmd(uint32_t channel, Orvex *record)
     return qelCmd((int64_t)h, record);
 }
 
-bool apiRowHandle(uint32_t row, uint64_t *handle)
+// Runs f on the row under the table lock (shared for readers, exclusive for
+// writers); false when there is no such row.
+template <typename F> static bool withRow(uint32_t row, bool exclusive, F f)
 {
     bool ok = false;
-    AcquireSRWLockShared(&g_channelTableLock);
+    if (exclusive)
+        AcquireSRWLockExclusive(&g_channelTableLock);
+    else
+        AcquireSRWLockShared(&g_channelTableLock);
     if (g_channelTable && row < g_channelCount) {
-        *handle = g_channelTable[row].handle;
+        f(g_channelTable[row]);
         ok = true;
     }
-    ReleaseSRWLockShared(&g_channelTableLock);
+    if (exclusive)
+        ReleaseSRWLockExclusive(&g_channelTableLock);
+    else
+        ReleaseSRWLockShared(&g_channelTableLock);
     return ok;
+}
+
+bool apiRowHandle(uint32_t row, uint64_t *handle)
+{
+    return withRow(row, false, [&](ChannelEntry &e) { *handle = e.handle; });
 }
 
 bool apiCopyStatus(uint32_t row, Orvex *status, uint32_t *interval)
 {
-    bool ok = false;
-    AcquireSRWLockShared(&g_channelTableLock);
-    if (g_channelTable && row < g_channelCount) {
+    return withRow(row, false, [&](ChannelEntry &e) {
         if (status)
-            *status = g_channelTable[row].status;
+            *status = e.status;
         if (interval)
-            *interval = g_channelTable[row].statusInterval;
-        ok = true;
-    }
-    ReleaseSRWLockShared(&g_channelTableLock);
-    return ok;
+            *interval = e.statusInterval;
+    });
 }
 
 bool apiStoreStatus(uint32_t row, const Orvex *status)
 {
-    bool ok = false;
-    AcquireSRWLockExclusive(&g_channelTableLock);
-    if (g_channelTable && row < g_channelCount) {
-        g_channelTable[row].status = *status;
-        ok = true;
-    }
-    ReleaseSRWLockExclusive(&g_channelTableLock);
-    return ok;
+    return withRow(row, true, [&](ChannelEntry &e) { e.status = *status; });
 }
 
 bool apiMarkLost(uint32_t row)
 {
-    bool ok = false;
-    AcquireSRWLockExclusive(&g_channelTableLock);
-    if (g_channelTable && row < g_channelCount) {
-        g_channelTable[row].status.ctCmd = ctError;
-        g_channelTable[row].status.dwPosition = -1;
-        ok = true;
-    }
-    ReleaseSRWLockExclusive(&g_channelTableLock);
-    return ok;
+    return withRow(row, true, [&](ChannelEntry &e) {
+        e.status.ctCmd = ctError;
+        e.status.dwPosition = -1;
+    });
 }
 
 bool apiCopyEdlCursor(uint32_t row, Orvex *cursor)
 {
-    bool ok = false;
-    AcquireSRWLockShared(&g_channelTableLock);
-    if (g_channelTable && row < g_channelCount) {
-        *cursor = g_channelTable[row].edlCursor;
-        ok = true;
-    }
-    ReleaseSRWLockShared(&g_channelTableLock);
-    return ok;
+    return withRow(row, false, [&](ChannelEntry &e) { *cursor = e.edlCursor; });
 }
 
 bool apiStoreEdlCursor(uint32_t row, const Orvex *cursor)
 {
-    bool ok = false;
-    AcquireSRWLockExclusive(&g_channelTableLock);
-    if (g_channelTable && row < g_channelCount) {
-        g_channelTable[row].edlCursor = *cursor;
-        ok = true;
-    }
-    ReleaseSRWLockExclusive(&g_channelTableLock);
-    return ok;
+    return withRow(row, true, [&](ChannelEntry &e) { e.edlCursor = *cursor; });
 }
 
 /* ---- exports ----------------------------------------------------------- */

@@ -403,8 +403,8 @@ QELAPI int32_t qelGetCurMs(int32_t channel);                              /* 0x1
 
 /* Current record presets, one request per given pointer: video (104),
  * audio (103), info (105); each pointer receives its request's answer. A
- * -1 answer ends the call with -1. Otherwise the last answer; -1 when no
- * pointer is given. */
+ * -1 answer ends the call with -1. Otherwise the last answer; 0 when no
+ * pointer is given (nothing sent). */
 QELAPI int32_t qelGetCurrentPresets(int32_t channel, uint32_t *video, uint32_t *audio,
                                     uint32_t *info);
 

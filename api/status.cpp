@@ -137,10 +137,12 @@ extern "C" int32_t qelGetClipName(int32_t channel, char *clip)
     if (!apiTableExists())
         return 0;
     Orvex s;
+    if (!clip) {
+        // the buffer is checked once the channel resolves, before any refresh
+        return apiResolveRow((uint32_t)channel) < 0 ? -1 : qelClipNameSize;
+    }
     if (!freshStatus(channel, &s))
         return -1;
-    if (!clip)
-        return qelClipNameSize;
     CopyClipName(clip, s.arbID);
     return 0;
 }

@@ -297,6 +297,27 @@ static bool completeFileName(const char *name)
     return name[0] != 0 && name[1] == ':' && name[2] == '\\';
 }
 
+// The drive and folder of a path: all up to and including its last
+// separator, or the drive alone when it has none. Split by hand: the
+// reply may be longer than the C library's path-splitting limits.
+static size_t folderLength(const char *path)
+{
+    size_t n = 0;
+    for (size_t i = 0; path[i]; i++)
+        if (path[i] == '\\' || path[i] == '/')
+            n = i + 1;
+    if (n == 0 && path[0] && path[1] == ':')
+        n = 2;
+    return n;
+}
+
+// The extension of a path's last component, with its dot; "" without.
+static const char *extensionOf(const char *path)
+{
+    const char *dot = strrchr(path + folderLength(path), '.');
+    return dot ? dot : "";
+}
+
 // Places a bare name in the channel's record folder with the extension of
 // its record file path.
 static void completeRecordName(int32_t channel, const char *name, char *out, size_t outSize)
@@ -306,11 +327,9 @@ static void completeRecordName(int32_t channel, const char *name, char *out, siz
     q.cfFlags = cfCmdAlt;
     q.dwCmdAlt = gsRecordDir;
     DispatchChannelCmd((uint32_t)channel, &q);
-    char folderText[ORVEX_TEXT_LEN];
-    apiGetText(&q, ORVEX_TEXT_OFFSET, folderText, sizeof(folderText));
-    char drive[_MAX_DRIVE] = {0}, dir[_MAX_DIR] = {0};
-    if (folderText[0])
-        _splitpath_s(folderText, drive, sizeof(drive), dir, sizeof(dir), nullptr, 0, nullptr, 0);
+    char folder[ORVEX_TEXT_LEN];
+    apiGetText(&q, ORVEX_TEXT_OFFSET, folder, sizeof(folder));
+    folder[folderLength(folder)] = 0;
 
     q.ctCmd = ctGetValue;
     q.cfFlags = cfCmdAlt;
@@ -318,11 +337,8 @@ static void completeRecordName(int32_t channel, const char *name, char *out, siz
     DispatchChannelCmd((uint32_t)channel, &q);
     char pathText[ORVEX_TEXT_LEN];
     apiGetText(&q, ORVEX_TEXT_OFFSET, pathText, sizeof(pathText));
-    char ext[_MAX_EXT] = {0};
-    if (pathText[0])
-        _splitpath_s(pathText, nullptr, 0, nullptr, 0, nullptr, 0, ext, sizeof(ext));
 
-    snprintf(out, outSize, "%s%s%s%s", drive, dir, name, ext);
+    snprintf(out, outSize, "%s%s%s", folder, name, extensionOf(pathText));
 }
 
 extern "C" int32_t qelRecordStopFileName(int32_t channel, const char *clip, const char *fileName,

@@ -111,7 +111,8 @@ int32_t MetaBaseSelfRequest(Orvex *record);
 // The get-value record asking for the open file's name (value code 170).
 void mbNameRequest(Orvex *record);
 
-// ---- worker threads, replay marks and the report (mbthreads_hooks.cpp) ----
+// ---- worker threads, replay marks and the report (threads.cpp,
+// replaymark.cpp, recordcheck.cpp, report.cpp; more in workers.h) --------
 void MetaBaseStartInternalThreads(void);
 extern "C" void MetaBaseStopInternalThreads(void);
 int32_t MetaBaseSetReplayMark(const char *table, char *tag, const char *value, int32_t frame);

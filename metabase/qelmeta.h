@@ -150,6 +150,43 @@ QELAPI int32_t qelMetaBaseZEMTags(const char *table);
  * is per code, -1 for a code or command not served. */
 QELAPI int32_t qelMetaBaseCmd(Orvex *record);
 
+/* ------------------------------------------------------------------------
+ * Replay marks, picture icons, the XML report
+ * ---------------------------------------------------------------------- */
+
+/* Marks a replay at frame in the play table (full table name). tag (a
+ * buffer of 260 bytes) holds "REPLAY" or "REPLAY%i" and receives the name
+ * given to the mark: the next free number once the play has marks. Writes
+ * the integer rows tag = frame and tag"_REVIEWED" = 0 and queues the
+ * picture icon for the replay-mark thread. value is not used. The frame,
+ * or -1 (no metabase could be opened, no such table). */
+QELAPI int32_t qelMetaBaseSetReplayMark(const char *table, char *tag, const char *value, int32_t frame);
+
+/* The picture icon of the mark at *frame: piconPath (260 bytes) receives
+ * its path, or the error text when the record file cannot be found. The
+ * play's number of marks once the icon exists, 0 while it is pending, -1
+ * on failure. tag is not used. */
+QELAPI int32_t qelMetaBaseGetReplayMark(const char *table, const char *tag, char *piconPath, int32_t *frame);
+
+/* Deletes every picture icon ("*.picon.jpg") beside the current record
+ * file. 0. */
+QELAPI int32_t qelMetaBaseDeletePicons(void);
+
+/* Copies the picture icon file into the picture-icon database (database,
+ * or "picons.db" beside the icon when null or empty), in the row of the
+ * table named table whose PiconTag is the icon's path. 1 when a row was
+ * written, else 0. */
+QELAPI int32_t qelMetaBaseSavePicon(const char *database, const char *table, const char *piconPath);
+
+/* Writes "report.xml" of the game (game, 260 bytes, empty for the open
+ * metabase's own name) into the folder "Path" under
+ * "QEL\NetServer\HttpDirs" (else C:\Share\inetpub\): the GameInfo table
+ * and every play in the order the tables were made, and the review total;
+ * on the way exports the plays of the mode (1 all, 2 reviewed, 3 fouls,
+ * 4 significant; others none). game receives the report's path. 1; -1 when
+ * the metabase failed while the tables were read. */
+QELAPI int32_t qelOutputReport(char *game, int32_t mode);
+
 #ifdef __cplusplus
 }
 #endif

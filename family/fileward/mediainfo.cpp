@@ -105,6 +105,8 @@ static bool aviWalk(AviState &st, const uint8_t *p, uint32_t n, int depth)
         if (id == fourccLow("LIST")) {
             if (size < 4)
                 return false;
+            if (room < 4)
+                return true;        // the file ends inside the list's header
             uint32_t type = le32(body);
             if (type == fourccLow("movi"))
                 return true;        // the headers are over

@@ -155,6 +155,39 @@ KOAPI int d_ListReCount(D_LIST *list);
 KOAPI int d_ListClose(D_LIST *list);
 
 
+/* ---- the store's file writer (XML) -------------------------------------- */
+
+/* A new, empty store bound to file; nothing is written before koCFGClose.
+ * Null when file is missing. flags: 0. */
+typedef void *KOCFGSTORE;
+KOAPI KOCFGSTORE koCFGOpen(const char *file, int flags);
+
+/* Adds the key (a path such as "report\GameInfo"; missing steps are
+ * created) and, when addValue is 1, the string value name under it (an
+ * existing value of that name is replaced). With addValue 0 name and text
+ * are not used. Last argument 0. 0 done, -1 for a bad argument. */
+KOAPI int koCFGAddKeyString(KOCFGSTORE store, const char *key, const char *name,
+                            const char *text, int addValue, int reserved);
+
+/* As koCFGAddKeyString for a 32-bit value. */
+KOAPI int koCFGAddKeyDword(KOCFGSTORE store, const char *key, const char *name,
+                           uint32_t value, int addValue, int reserved);
+
+/* Renames the first key oldName under parent (a path; empty or null for
+ * the top) to newName. Sibling keys may share a name; a path step names
+ * the first of them. 0 done, -1 when the key is not there. */
+KOAPI int koCFGRenameKey(KOCFGSTORE store, const char *parent, const char *oldName,
+                         const char *newName);
+
+/* Ends the store: with write 1 the file is written (replaced), then the
+ * store is freed either way. 0 done, -1 when the file could not be written.
+ *
+ * Layout: one root element <koCFG>; each key is an element, each value an
+ * element with the attribute type="string" or type="dword" and its text.
+ * Names that an XML name cannot hold are escaped as "_xHHHH_" (the
+ * character's code); texts are escaped and written as UTF-8. */
+KOAPI int koCFGClose(KOCFGSTORE store, int write);
+
 /* ---- file search and local time (files_search.cpp) --------------------- */
 
 /* Called once per file found; a non-zero answer ends the walk. */

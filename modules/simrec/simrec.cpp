@@ -1,6 +1,7 @@
 // The simulated recorder's channels. Cmd runs on many threads at once, so
 // every channel change happens under one lock.
 #include "simrec.h"
+#include "recording.h"
 #include "simapi.h"
 #include "simlib.h"
 #include <windows.h>
@@ -212,8 +213,10 @@ int32_t simCmd(int64_t handle, Orvex *r)
         return -1;
     uint32_t now = simNowMs();
     settle(c, now);
+    simRecordingAdvance(c);
     switch (r->ctCmd) {
     case ctStop: case ctPause: case ctPlay: case ctRecordStop: case ctEject:
+        simRecordingEnd(c);
         endRecording(c);
         break;
     default:
@@ -249,6 +252,8 @@ int32_t simCmd(int64_t handle, Orvex *r)
             r->dwPosition = (int32_t)c->basePos;   // where the timed play starts
         return 0;
     case ctRecord:
+        if (c->state != ctRecord)
+            simRecordingBegin(c, r);
         c->recordStart = c->basePos;
         c->state = ctRecord;
         c->speed = qelSpeedPlay;

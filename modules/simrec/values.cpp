@@ -1,6 +1,7 @@
 // Values of the simulated recorder: GetValue and SetValue by value code.
 #include "simrec.h"
 #include "simapi.h"
+#include "recording.h"
 #include "scripted/modscript.h"
 #include "simlib.h"
 #include <stdio.h>
@@ -44,6 +45,8 @@ int32_t simValueGet(SimChannel *c, Orvex *r)
         r->dwPosition = 0;
         return 0;
     }
+    case gsRecordFile:
+        return simRecordFileGet(c, r);
     case 90:
         return simClipNext(c, r);
     case 95:
@@ -73,6 +76,8 @@ int32_t simValueSet(SimChannel *c, Orvex *r)
         snprintf(c->recordDir, sizeof(c->recordDir), "%.*s", (int)sizeof(c->recordDir) - 1, area);
         return 0;
     }
+    case gsRecordFile:
+        return simRecordFileSet(c, r);
     case gsSysWipeDrive:
         // both guard words, or the drive is left alone
         if ((uint32_t)r->dwStart != kWipeGuard1 || (uint32_t)r->dwEnd != kWipeGuard2)
@@ -97,6 +102,7 @@ int32_t simValueSupported(SimChannel *, uint32_t code)
     case gsTcType:
     case gsRecordDir:
     case gsRecordFilePath:
+    case gsRecordFile:
     case 90:
     case 95:
         return 1;

@@ -84,6 +84,17 @@ TEST_F(ControlTest, OleFacesAndPersistedExtent)
     STATSTG st;
     stream->Stat(&st, STATFLAG_NONAME);
     EXPECT_EQ(max.QuadPart, st.cbSize.QuadPart);
+    // the saved form: the format word and the two values, untagged
+    {
+        ASSERT_EQ(12u, st.cbSize.QuadPart);
+        HGLOBAL mem = nullptr;
+        ASSERT_EQ(S_OK, GetHGlobalFromStream(stream, &mem));
+        const DWORD *words = (const DWORD *)GlobalLock(mem);
+        EXPECT_EQ(0x0800u, words[0]);
+        EXPECT_EQ(12345u, words[1]);
+        EXPECT_EQ(6789u, words[2]);
+        GlobalUnlock(mem);
+    }
 
     // a second control loads the extent
     IOrvexX *other = axCreate();
@@ -341,6 +352,41 @@ AX_CHANNEL_TEST(ChannelTest, ClipNamesAndClipList)
     EXPECT_EQ(0, playIn);
     EXPECT_EQ(100, playOut);
     EXPECT_EQ("C:\\media\\a.avi", efile.text());
+}
+
+// Walking the EDL: every edit gives its file name, not only one recorded
+// at frame 0; after the end the texts stay as the caller passed them.
+AX_CHANNEL_TEST(ChannelTest, EdlWalkGivesEveryEditsTexts)
+{
+    LONG r = 0;
+    const wchar_t *clips[] = {L"EDLA", L"EDLB", L"EDLC"};
+    const wchar_t *files[] = {L"C:\\media\\a.avi", L"C:\\media\\b.avi", L"C:\\media\\c.avi"};
+    for (int i = 0; i < 3; i++) {
+        Bstr clip(clips[i]), file(files[i]);
+        ASSERT_EQ(S_OK, ctl->Insert(clip.b, file.b, -1, 0, 100, -1, -1, -1, 0, &r));
+        ASSERT_EQ(0, r);
+    }
+    ctl->EDLResetToStart(&r);
+    struct { LONG result, recordIn; const char *file; } walk[] = {
+        {0, 0, "C:\\media\\a.avi"}, {100, 100, "C:\\media\\b.avi"}, {-1, 200, "C:\\media\\c.avi"}};
+    for (const auto &w : walk) {
+        LONG recIn = -5;
+        Bstr eclip, efile;
+        EXPECT_EQ(S_OK, ctl->EDLGetEdit(&recIn, nullptr, nullptr, nullptr, nullptr, nullptr, eclip.out(),
+                                        efile.out(), &r));
+        EXPECT_EQ(w.result, r);
+        EXPECT_EQ(w.recordIn, recIn);
+        EXPECT_EQ(w.file, efile.text()) << w.recordIn;
+        EXPECT_NE(nullptr, eclip.b);
+    }
+    LONG recIn = -5;
+    Bstr keptClip(L"kc"), keptFile(L"kf");
+    EXPECT_EQ(S_OK, ctl->EDLGetEdit(&recIn, nullptr, nullptr, nullptr, nullptr, nullptr, &keptClip.b,
+                                    &keptFile.b, &r));
+    EXPECT_EQ(-1, r);
+    EXPECT_EQ(-5, recIn);
+    EXPECT_EQ("kc", keptClip.text());
+    EXPECT_EQ("kf", keptFile.text());
 }
 
 // The raw record: fields and text go out, the whole answer comes back.

@@ -44,6 +44,9 @@ TEST_F(Status, FreshCacheAnswersWithoutAsking)
 {
     IN_CHILD();
     freeze();
+    // a missing clip buffer is answered before the freshness check
+    EXPECT_EQ(qelGetClipName(1, nullptr), qelClipNameSize);
+    EXPECT_EQ(polls(), 0u);
     EXPECT_EQ(qelGetPosition(1), 0);   // the table's first record is stale
     EXPECT_EQ(polls(), 1u);
     advance(10);
@@ -168,9 +171,11 @@ TEST_F(Status, AnswersBeforeTheTableExists)
     EXPECT_EQ(qelIsOpen(), 0);
     EXPECT_EQ(tsJournalRead().size(), 0u);
 
-    // the state text resolves like a request: it builds the table
-    EXPECT_EQ(qelGetCurState(0, buf), 0);
+    // the state text resolves like a request: it builds the table, also
+    // for the sync channel, which then names no row
+    EXPECT_EQ(qelGetCurState((int32_t)qelChannelSync, buf), -1);
     EXPECT_EQ(qelIsOpen(), 1);
+    EXPECT_EQ(qelGetCurState(0, buf), 0);
     EXPECT_STREQ(buf, "GetState");   // the row's first record, not refreshed
 }
 

@@ -317,3 +317,22 @@ TEST_F(Transport, RecordFolderWithoutTrailingBackslashLosesItsLastPart)
     EXPECT_STREQ(sent[2].szFileName, "D:\\Takes\\evening.avi");
     EXPECT_EQ(sent[2].cfFlags, 0x2000u);
 }
+
+TEST_F(Transport, LongRecordFolderStillCompletesTheName)
+{
+    IN_CHILD();
+    // a folder the recorder may hold (259 characters) longer than the
+    // C library's own path-splitting limits
+    std::string folder = "D:\\" + std::string(255, 'a') + "\\";
+    Orvex set = requestTemplate(ctSetValue);
+    set.cfFlags = cfCmdAlt | cfClipID;
+    set.dwCmdAlt = gsRecordDir;
+    strcpy((char *)&set + ORVEX_TEXT_OFFSET, folder.c_str());
+    ASSERT_EQ(qelOrvex(2, &set), 0);
+    tsJournalClear();
+    EXPECT_EQ(qelRecordStopFileName(2, "TAKE0002", "evening", -1), 0);
+    auto sent = sentRecords();
+    ASSERT_EQ(sent.size(), 3u);
+    // drive, folder, name and extension, cut to 260 characters
+    EXPECT_EQ(std::string(sent[2].szFileName), (folder + "evening.avi").substr(0, 260));
+}

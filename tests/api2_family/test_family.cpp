@@ -138,6 +138,15 @@ TEST(Fileward, RefusesWhatItCannotRead)
     OpenedInfo o = readAll(junk);
     EXPECT_EQ(o.channels, -1);
     EXPECT_EQ(o.info, -1);
+    // a file cut off right after a list's header, and one a byte into
+    // the list's type
+    for (size_t cut : {20u, 21u}) {
+        std::string bytes("RIFF\x40\x00\x00\x00" "AVI LIST\x40\x00\x00\x00" "hdrl", 24);
+        std::string cutPath = tsConfigDir() + "cut.avi";
+        ASSERT_TRUE(tsWriteFile(cutPath, bytes.substr(0, cut)));
+        o = readAll(cutPath);
+        EXPECT_EQ(o.channels, -1) << cut;
+    }
 
     // A video record asked of an audio-only file, a stale handle.
     std::string path = tsConfigDir() + "a.desc";

@@ -120,10 +120,17 @@ TEST_F(Channels, EditPairOnChannelZero)
               (std::vector<std::string>{"qelint.dll Close 2", "qelint.dll Close 0"}));
     EXPECT_TRUE(contains(out, "cmd 2 -1 ")) << "both slots are free afterwards";
 
-    // Both edit channels failing to open: channel 0 still answers 0.
+    // Both edit channels failing to open: channel 0 still answers 0, and
+    // closing it closes the two failed numbers (-1), out of the slots' range.
     setModuleScript("qelint.dll Open return -1\n");
-    out = run("init start open:0 quit");
+    tsClearLog();
+    tsJournalClear();
+    out = run("init start open:0 close:0 quit");
     EXPECT_EQ(outValue(out, "open 0 "), 0) << out;
+    EXPECT_EQ(outValue(out, "close 0 "), kRange) << out;
+    // two from our close, two from the quit's walk, which then stops at 0
+    EXPECT_EQ(tsLogCount("qel:callClose(0xE8031001)"), 4);
+    EXPECT_TRUE(tsJournalFind("qelint.dll", "Close").empty());
 }
 
 TEST_F(Channels, ConfigureResults)
@@ -197,6 +204,49 @@ TEST_F(Channels, OpenInitialisesAndStartsLazily)
     setModuleScript("qelint.dll Init return 3\n");
     out = run("open:0 quit");
     EXPECT_EQ(outValue(out, "open 0 "), -1) << out;
+
+    // So does a start that fails; the start still counts as done, so the
+    // next open does not start again and goes on.
+    setModuleScript("qelint.dll Start return 2\n");
+    tsJournalClear();
+    out = run("open:0 open:0 quit");
+    EXPECT_TRUE(contains(out, "open 0 -1\nopen 0 0\n")) << out;
+    EXPECT_EQ(tsJournalFind("qelint.dll", "Start").size(), 1u);
+    EXPECT_EQ(tsJournalCalls(tsJournalFind("qelint.dll", "Open")), std::vector<std::string>{"qelint.dll Open 0"});
+}
+
+// The first open runs the channel table's open-all once, before it handles
+// its own number; later opens and a disabled open-all do not.
+TEST_F(Channels, FirstOpenRunsTheOpenAllOnce)
+{
+    storeSet("QEL\\Config", "DisableOpenAllChannels", 0);
+    std::string out = run("init start open:2 open:6 quit");
+    EXPECT_EQ(outValue(out, "open 2 "), 2) << out;
+    EXPECT_EQ(outValue(out, "open 6 "), -1) << out;
+    // The walk opened 0-3 and ended the internal range at 4; channel 2 was
+    // then open already and 6 is the one later call.
+    EXPECT_EQ(tsJournalCalls(tsJournalFind("qelint.dll", "Open")),
+              (std::vector<std::string>{"qelint.dll Open 0", "qelint.dll Open 1", "qelint.dll Open 2",
+                                        "qelint.dll Open 3", "qelint.dll Open 4", "qelint.dll Open 6"}));
+    EXPECT_EQ(tsJournalFind("ksync.dll", "Open").size(), 1u);
+
+    storeSet("QEL\\Config", "DisableOpenAllChannels", 1);
+    tsJournalClear();
+    run("init start open:2 quit");
+    EXPECT_EQ(tsJournalCalls(tsJournalFind("qelint.dll", "Open")), std::vector<std::string>{"qelint.dll Open 2"});
+    EXPECT_TRUE(tsJournalFind("ksync.dll", "Open").empty());
+}
+
+// Without the sync module the sync numbers are out of range for every call.
+TEST_F(Channels, SyncChannelWithoutTheSyncModule)
+{
+    std::string dir = stageFolder("nosyncch", onlyModules({"qelint.dll"}));
+    std::string out = runCore(dir, "init start open:0x10000 cfg:0x10000 close:0x10000 quit");
+    EXPECT_EQ(outValue(out, "open 65536 "), -1) << out;
+    EXPECT_EQ(outValue(out, "cfg 65536 "), kRange) << out;
+    EXPECT_EQ(outValue(out, "close 65536 "), kRange) << out;
+    EXPECT_EQ(tsLogCount("qel:Configure(0xE8031001)"), 1);
+    EXPECT_EQ(outValue(out, "quit "), 0) << out;
 }
 
 TEST_F(Channels, CommandErrors)

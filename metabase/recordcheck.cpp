@@ -1,0 +1,78 @@
+// The record-file check (value code 172): a recording already in the
+// replay record file is wiped before a new one starts on channel index 1.
+#include "workers.h"
+#include "metabase.h"
+#include "qelapi.h"
+#include "koutil.h"
+#include "clavis.h"
+#include <stdio.h>
+#include <string.h>
+
+void MetaBaseStatus(const char *text)
+{
+    ErrFmtOut(KO_LEVEL_STATUS, 0, 0, "STATUS(qeliFsql): %s\n", text);
+}
+
+static void sendDeleteEdit(void)
+{
+    Orvex r;
+    InitCmdRecord(&r, ctDelete);
+    r.cfFlags = cfClipID;
+    strcpyClip(r.arbID, "::Edit");
+    r.szFileName[0] = 0;
+    qelOrvex(1, &r);
+}
+
+static void sendRecordFile(const char *header)
+{
+    Orvex r;
+    InitCmdRecord(&r, ctSetValue);
+    r.cfFlags = cfCmdAlt | cfClipID;
+    r.dwCmdAlt = gsRecordFile;
+    strcpyClip(r.arbID, "::Edit");
+    snprintf(r.szFileName, sizeof(r.szFileName), "%s", header);
+    qelOrvex(1, &r);
+}
+
+void CheckRecordFile(Orvex *record)
+{
+    if (qelGetState(1) == ctRecord) {
+        MetaBaseStatus("Record in progress");
+        qelStop(1);
+    }
+    MetaBaseStatus("Checking Record File");
+    char dir[260] = "";
+    GetInternalMediaDir(dir, 1);
+    char yuv[300], header[300];
+    snprintf(yuv, sizeof(yuv), "%sMirelake.yuv", dir);
+    snprintf(header, sizeof(header), "%sMirelake.dhdr", dir);
+
+    LARGE_INTEGER size;
+    size.QuadPart = 0;
+    HANDLE f = CreateFileA(yuv, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (f != INVALID_HANDLE_VALUE) {
+        if (!GetFileSizeEx(f, &size))
+            size.QuadPart = 0;
+        // closed before the file is deleted below
+        CloseHandle(f);
+    }
+    if (size.QuadPart > 0) {
+        MetaBaseStatus("Reset Record");
+        sendDeleteEdit();
+        sendDeleteEdit();
+        koOSDeleteFile(yuv);
+        koOSDeleteFile(header);
+        if (koOSFileExists(header))
+            Sleep(250);
+        sendRecordFile(header);
+        sendRecordFile(header);
+    }
+    MetaBaseStatus("****> Start Recording");
+    record->ctCmd = ctRecord;
+    record->cfFlags = cfClipID | cfPosition;
+    strcpyClip(record->arbID, "::Edit");
+    snprintf(record->szFileName, sizeof(record->szFileName), "%s", header);
+    if (qelOrvex(1, record) != 0)
+        MetaBaseStatus("Record Command failed");
+}

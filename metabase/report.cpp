@@ -1,0 +1,320 @@
+// The XML report of a game ("report.xml", through the configuration
+// store's file writer) and the export of reviewed plays to core channel 0.
+#include "workers.h"
+#include "metabase.h"
+#include "qelapi.h"
+#include "koutil.h"
+#include "clavis.h"
+#include "horolog.h"
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <string>
+
+static void copyText(char *out, const char *text, size_t size)
+{
+    size_t n = strnlen(text, size - 1);
+    memcpy(out, text, n);
+    out[n] = 0;
+}
+
+static void replaceChar(char *text, char from, char to)
+{
+    for (char *p = text; *p; p++)
+        if (*p == from)
+            *p = to;
+}
+
+static std::string quoted(const char *name)
+{
+    std::string q = "\"";
+    for (const char *p = name; *p; p++) {
+        if (*p == '"')
+            q += '"';
+        q += *p;
+    }
+    return q + "\"";
+}
+
+// Timecode flags of the report: the type of channel index 0 with the
+// library's text options.
+static int32_t tcFlags()
+{
+    return qelGetTCType(0) | 0x30100;
+}
+
+static std::string tcText(int32_t frames)
+{
+    char text[15] = {};
+    hlFramesToText(frames, tcFlags(), text);
+    return text;
+}
+
+// A tag read by name: its text (string rows) and integer (its reading of
+// the text for string rows). false when the tag is not there.
+static bool readTag(const char *table, const char *tag, char *text, int32_t *value)
+{
+    char name[260], sval[1040] = "";
+    int32_t ival = 0, type = 0;
+    copyText(name, tag, sizeof(name));
+    if (mbGetTag(table, -1, name, sval, &ival, &type) != 1)
+        return false;
+    if (text)
+        copyText(text, sval, 260);
+    if (value)
+        *value = ival;
+    return true;
+}
+
+static void gameOfTable(const char *table, char *game)
+{
+    copyText(game, table, 260);
+    char *q = strchr(game, '?');
+    if (q)
+        *q = 0;
+}
+
+static int32_t playNumber(const char *table)
+{
+    char text[260] = "";
+    int32_t value = 0;
+    if (!readTag(table, "PLAY_NUMBER", text, &value))
+        return 0;
+    return text[0] ? atoi(text) : value;
+}
+
+void ExportPlay(const char *table)
+{
+    char game[260], next[600], text[600];
+    gameOfTable(table, game);
+    int32_t n = playNumber(table);
+    snprintf(next, sizeof(next), "%s?Play%i$", game, n + 1);
+    int32_t in = 0;
+    readTag(table, "_TIMECODE_START", nullptr, &in);
+    if (in <= 0) {
+        MetaBaseLog("ExportPlay: Previous Play _TIMECODE_START = Illegal Value");
+        return;
+    }
+    int32_t out = in + 5400;
+    if (MetaBaseTableExists(next)) {
+        int32_t start = 0;
+        readTag(next, "_TIMECODE_START", nullptr, &start);
+        if (start == 0 || start == -1)
+            MetaBaseLog("ExportPlay: Next Play _TIMECODE_START = Illegal Value");
+        else if (start <= in)
+            MetaBaseLog("ExportPlay: Next Play _TIMECODE_START = Illegal Value"); // would give no length
+        else
+            out = start;
+    } else {
+        MetaBaseLog("ExportPlay: Next Play _TIMECODE_START = Table Invalid");
+    }
+    snprintf(text, sizeof(text), "ExportPlay: Next Play _TIMECODE_START = %i", out);
+    MetaBaseLog(text);
+    replaceChar(game, ' ', '_');
+    int32_t length = out - in > 5400 ? 5400 : out - in;
+    snprintf(text, sizeof(text), "Exporting Reviewed Play (in = %i, out = %i)", in, length);
+    MetaBaseLog(text);
+
+    Orvex r;
+    InitCmdRecord(&r, ctSetValue);
+    r.cfFlags = cfCmdAlt | cfClipID | cfEnd | cfStart;
+    r.dwCmdAlt = gsExportFile;
+    r.dwStart = in;
+    r.dwEnd = length;
+    r.dwPosition = -1;
+    r.dwVideoChannels = r.dwAudioChannels = r.dwInfoChannels = qelMaskAll;
+    r.lSpeed = qelSpeedNotSet;
+    strcpyClip(r.arbID, "::Edit  ");
+    snprintf(r.szFileName, sizeof(r.szFileName), "%s_Play%i_%i.wmv", game, n, in);
+    qelCmd(0, &r);
+}
+
+void ExportPreviousPlayIfReviewed(const char *table, const char *playName)
+{
+    if (!table || !playName || strstr(table, "GameInfo") || strcmp(playName, "Play1") == 0)
+        return;
+    char game[260], previous[600], result[260] = "";
+    gameOfTable(table, game);
+    int32_t n = playNumber(table);
+    if (n == 0 && strncmp(playName, "Play", 4) == 0)
+        n = atoi(playName + 4);
+    snprintf(previous, sizeof(previous), "%s?Play%i$", game, n - 1);
+    if (readTag(previous, "ROFFICIAL_RESULT", result, nullptr) && strstr(result, "Review")) {
+        char text[700];
+        snprintf(text, sizeof(text), "Exporting Reviewed Play (%s)", previous);
+        MetaBaseLog(text);
+        ExportPlay(previous);
+    }
+}
+
+int32_t CopyTagsToConfigKey(void *store, const char *table, const char *key)
+{
+    koCFGAddKeyString(store, key, nullptr, nullptr, 0, 0);
+    int32_t review = 0;
+    std::string sql = "SELECT MetaDataTag, sValue, iValue, Type FROM " + quoted(table) + " ORDER BY MetaDataTag;";
+    CSQLite3Query q = g_metaBase.execQuery(sql.c_str());
+    while (!q.eof()) {
+        std::string tag = q.getStringField(0, "");
+        int32_t type = q.getIntField(3, 0);
+        if (type == 1) {
+            std::string text = q.getStringField(1, "");
+            if (tag.find("REVIEW_LENGTH") != std::string::npos) {
+                for (char &c : text)
+                    if (c == '?')
+                        c = ':';
+                std::string tc = text + ":00";
+                int32_t frames = hlTextToFrames(tc.c_str(), tcFlags(), nullptr);
+                // a length that is no timecode (an empty one) counts nothing
+                review = frames > 0 ? frames : 0;
+            } else if (tag == "CLOCK") {
+                for (char &c : text)
+                    if (c == ';')
+                        c = ':';
+            }
+            koCFGAddKeyString(store, key, tag.c_str(), text.c_str(), 1, 0);
+        } else {
+            int32_t value = q.getIntField(2, 0);
+            if (tag.find("TOTALMINUTES") != std::string::npos) {
+                int32_t start = g_recordStartPosition, current = g_currentRecordPosition;
+                int32_t frames = (start == -1 || current == -1) ? 0 : current - start;
+                koCFGAddKeyString(store, key, tag.c_str(), tcText(frames).c_str(), 1, 0);
+            } else if (tag.find("_TIMECODE_") != std::string::npos) {
+                koCFGAddKeyString(store, key, tag.c_str(), tcText(value).c_str(), 1, 0);
+            } else {
+                koCFGAddKeyDword(store, key, tag.c_str(), (uint32_t)value, 1, 0);
+            }
+        }
+        q.nextRow();
+    }
+    return review;
+}
+
+// The report folder: "Path" under "QEL\NetServer\HttpDirs", else the
+// fixed share.
+static void reportPath(char *path)
+{
+    int32_t channel = 0;
+    int32_t count = qelGetMaxChannels();
+    for (int32_t i = 0; i < count; i++) {
+        if (qelGetState(i) == ctRecord) {
+            channel = i;
+            break;
+        }
+    }
+    Orvex r;
+    InitCmdRecord(&r, ctGetValue);
+    r.dwCmdAlt = gsRecordFilePath;
+    r.cfFlags = cfCmdAlt;
+    qelOrvex(channel, &r);
+    char recordPath[260];
+    copyText(recordPath, (const char *)&r + ORVEX_TEXT_OFFSET, sizeof(recordPath));
+    char drive[_MAX_DRIVE], dir[_MAX_DIR];
+    _splitpath(recordPath, drive, dir, NULL, NULL);
+    char buffer[260];
+    if (drive[0])
+        snprintf(buffer, sizeof(buffer), "%s%sreport.xml", drive, dir);
+    else
+        snprintf(buffer, sizeof(buffer), "M:\\Korvane Base Media\\report.xml");
+    if (koCFGValueString(KO_ROOT_PROGRAM, "QEL\\NetServer\\HttpDirs", "Path", buffer, sizeof(buffer),
+                         KO_CFG_READ) == 0) {
+        size_t n = strlen(buffer);
+        if (n == 0 || buffer[n - 1] != '\\') {
+            if (n + 1 < sizeof(buffer)) {
+                buffer[n++] = '\\';
+                buffer[n] = 0;
+            }
+        }
+        snprintf(path, 260, "%sreport.xml", buffer);
+    } else {
+        strcpy(path, "C:\\Share\\inetpub\\report.xml");
+    }
+}
+
+static bool playQualifies(const char *table, int32_t mode)
+{
+    char text[260] = "";
+    switch (mode) {
+    case 1:
+        return true;
+    case 2:
+        return readTag(table, "ROFFICIAL_RESULT", text, nullptr) && strstr(text, "Review");
+    case 3:
+        return readTag(table, "ROFFICIAL_RESULT", text, nullptr) && strstr(text, "Foul");
+    case 4:
+        return readTag(table, "SIGNIFICANT_PLAY", text, nullptr) && strstr(text, "Yes");
+    default:
+        return false;
+    }
+}
+
+int32_t MetaBaseOutputReport(char *game, int32_t mode)
+{
+    char path[260];
+    reportPath(path);
+    if (!game)
+        return 1;
+    koOSDeleteFile(path);
+    KOCFGSTORE store = koCFGOpen(path, 0);
+    if (!game[0])
+        MetaBaseAskName(game);
+    replaceChar(game, ' ', '_');
+    int32_t count = mbFileCount(game, "", "", "", 1, 0);
+    if (count <= 0) {
+        koCFGClose(store, 1);
+        copyText(game, path, 260);
+        return 1;
+    }
+    char gameKey[260] = "", sub[260] = "", suffix[260] = "";
+    copyText(gameKey, game, sizeof(gameKey));
+    if (mbFileName(0, gameKey, sub, suffix, "", 1, 0) < 0)
+        copyText(gameKey, game, sizeof(gameKey));
+
+    // The game's tables in the order they were made. An error of the
+    // wrapper leaves the report as far as it got.
+    struct StoreGuard {
+        KOCFGSTORE store;
+        ~StoreGuard()
+        {
+            if (store)
+                koCFGClose(store, 1);
+        }
+    } guard{store};
+    int32_t review = 0;
+    CSQLite3Query q = g_metaBase.execQuery("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid;");
+    while (!q.eof()) {
+        std::string table = q.getStringField(0, "");
+        q.nextRow();
+        if (table.find("Hold") != std::string::npos || table.find(game) == std::string::npos)
+            continue;
+        size_t qm = table.find('?'), dollar = table.find('$');
+        std::string subName;
+        if (qm != std::string::npos)
+            subName = table.substr(qm + 1, dollar != std::string::npos && dollar > qm ? dollar - qm - 1
+                                                                                   : std::string::npos);
+        std::string key = "report\\" + subName;
+        bool play = subName.find("Play") != std::string::npos;
+        if (play && playQualifies(table.c_str(), mode))
+            ExportPlay(table.c_str());
+        review += CopyTagsToConfigKey(store, table.c_str(), key.c_str());
+        if (play)
+            koCFGRenameKey(store, "report", subName.c_str(), "Play");
+    }
+    q.finalize();
+    koCFGAddKeyString(store, gameKey, "_REVIEW_TIME", tcText(review).c_str(), 1, 0);
+    guard.store = nullptr;
+    koCFGClose(store, 1);
+    copyText(game, path, 260);
+    return 1;
+}
+
+extern "C" QELAPI int32_t qelOutputReport(char *game, int32_t mode)
+{
+    try {
+        return MetaBaseOutputReport(game, mode);
+    } catch (CSQLite3Exception &e) {
+        MetaBaseLog(e.errorMessage());
+        return -1;
+    } catch (...) {
+        return -1;
+    }
+}
