@@ -412,9 +412,10 @@ static int32_t cmdName(Orvex *r)
         char base[MB_PATH_LEN];
         mbBaseName(path, base, sizeof(base));
         size_t len = strlen(base);
-        // only a name long enough to carry "_YYYYMMDD" loses its end
-        if (strchr(base, '_') && len >= 9) {
-            base[len - 9] = 0;
+        if (strchr(base, '_')) {
+            // only a name long enough to carry "_YYYYMMDD" loses its end
+            if (len >= 9)
+                base[len - 9] = 0;
             mbSpacesToUnderscores(base);
         }
         mbCopyCut(textArea(r), ORVEX_TEXT_LEN, base);

@@ -129,7 +129,9 @@ int CSQLite3DataBase::execScalar(const char *sql)
     CSQLite3Query q = execQuery(sql);
     if (q.eof() || q.numFields() < 1)
         throw CSQLite3Exception(CPPSQLITE_ERROR, "Invalid scalar query", false);
-    return atoi(q.fieldValue(0));
+    // a NULL first column has no text: it reads as 0
+    const char *text = q.fieldValue(0);
+    return text ? atoi(text) : 0;
 }
 
 CSQLite3Table CSQLite3DataBase::getTable(const char *sql)

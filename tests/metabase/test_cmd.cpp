@@ -335,12 +335,19 @@ TEST_F(MetaBaseCmd, NameOpenCloseAndTheDatedFile)
     n.dwStart = 1;
     EXPECT_EQ(qelMetaBaseCmd(&n), 1);
     EXPECT_EQ(mbText(n), "My_Game");
+    // and still has its spaces turned to "_"
+    ASSERT_EQ(qelMetaBaseCreate((mbMediaDir() + "My_G e.db").c_str()), 1);
+    n = mbRecord(ctGetValue, gsMBName, "");
+    n.dwStart = 1;
+    EXPECT_EQ(qelMetaBaseCmd(&n), 1);
+    EXPECT_EQ(mbText(n), "My_G_e");
 
     // a new game deletes every metabase of the media folder
     Orvex create = mbRecord(ctSetValue, gsMBCreate, "", "Next Game");
     EXPECT_EQ(qelMetaBaseCmd(&create), 1);
     EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetFileAttributesA((mbMediaDir() + "My_Game.db").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA((mbMediaDir() + "My_G e.db").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(qelMetaBaseFileCount("", "", "", "", 0, 1), 1);
     char name[260];
     EXPECT_EQ(qelMetaBaseGetName(name), 1);
@@ -562,4 +569,28 @@ TEST_F(MetaBaseCmd, TwoTextFormEscapesClipPaths)
     rep.dwPosition = 1;
     EXPECT_EQ(qelMetaBaseCmd(&rep), 1);
     EXPECT_EQ(rep.dwPosition, 1);
+}
+
+TEST_F(MetaBaseCmd, NewGameDeletesOnlyTheMediaFolderFiles)
+{
+    // a journal left beside a metabase goes with it
+    std::string other = mbMediaDir() + "Other_20120101.db";
+    tsWriteFile(other, "");
+    tsWriteFile(other + "-journal", "");
+    Orvex create = mbRecord(ctSetValue, gsMBCreate, "", "Game2");
+    ASSERT_EQ(qelMetaBaseCmd(&create), 1);
+    EXPECT_EQ(GetFileAttributesA(other.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA((other + "-journal").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // no media folder configured: the working folder's files stay
+    mbSetDir(1, "");
+    std::string stray = tsBinDir() + "mbstray_" + std::to_string(GetCurrentProcessId()) + ".db";
+    tsWriteFile(stray, "x");
+    create = mbRecord(ctSetValue, gsMBCreate, "", "Game3");
+    qelMetaBaseCmd(&create);
+    qelMetaBaseClose();
+    EXPECT_NE(GetFileAttributesA(stray.c_str()), INVALID_FILE_ATTRIBUTES);
+    DeleteFileA(stray.c_str());
+    DeleteFileA("Game3_20120703.db");
 }

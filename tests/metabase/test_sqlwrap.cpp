@@ -76,6 +76,7 @@ TEST(SqlWrap, QueryCursorAndFieldAccess)
     EXPECT_EQ(messageOf([&] { db.execScalar("select a from t where a = 99"); }),
               "CPPSQLITE_ERROR[1000]: Invalid scalar query");
     EXPECT_EQ(db.execScalar("select count(*) from t"), 2);
+    EXPECT_EQ(db.execScalar("select a from t where a is null"), 0); // NULL has no text
 
     CSQLite3Query q = db.execQuery("select a, b from t order by a desc");
     ASSERT_FALSE(q.eof());
