@@ -258,35 +258,14 @@ int32_t MetaBaseDeletePicons(void)
     return 0;
 }
 
-// The media-file library's file information call, found at run time: the
-// library of this build may not carry it yet, and then no rate is known.
-typedef int32_t (*GetFileInfoFn)(MFHANDLE *, int32_t, void *, void *, void *, void *);
-
-static GetFileInfoFn fileInfoCall(void)
-{
-    static GetFileInfoFn call = nullptr;
-    static volatile LONG looked = 0;
-    if (!looked) {
-        HMODULE lib = GetModuleHandleA("fileward.dll");
-        call = lib ? (GetFileInfoFn)(void *)GetProcAddress(lib, "mfGetFileInfo") : nullptr;
-        InterlockedExchange(&looked, 1);
-    }
-    return call;
-}
-
 // The record file's frame rate value decides whether frames count fields.
 static int rateMultiplier(MFHANDLE *file)
 {
-    GetFileInfoFn info = fileInfoCall();
-    if (!info)
+    MFVIDEOINFO video;
+    memset(&video, 0, sizeof(video));
+    if (mfGetFileInfo(file, 1, nullptr, &video, nullptr, nullptr) != 0)
         return 1;
-    // the video information record: the rate at 1088
-    uint8_t video[1408];
-    memset(video, 0, sizeof(video));
-    if (info(file, 1, nullptr, video, nullptr, nullptr) != 0)
-        return 1;
-    uint32_t rate;
-    memcpy(&rate, video + 1088, sizeof(rate));
+    uint32_t rate = video.dwRate;
     return (rate == 50 || rate == 59 || rate == 60 || rate == 60000) ? 2 : 1;
 }
 

@@ -172,8 +172,6 @@ TEST(ReplayMarks, PiconFromTheRecording)
 
 TEST(ReplayMarks, HighFrameRateTakesTheFrameDoubled)
 {
-    if (!GetProcAddress(GetModuleHandleA("fileward.dll"), "mfGetFileInfo"))
-        GTEST_SKIP() << "fileward.dll of this build reads no file information";
     SetEnvironmentVariableA("QEL_SIM_RECORD_RATE", "60000/1001");
     newGame("Game1");
     addPlay("Game1", 1);
