@@ -69,6 +69,17 @@ static void copyText(char *out, const char *text, size_t size)
     out[n] = 0;
 }
 
+// The first channel index that records now, else the fallback.
+int32_t RecordingChannel(int32_t fallback)
+{
+    int32_t count = qelGetMaxChannels();
+    for (int32_t i = 0; i < count; i++) {
+        if (qelGetState(i) == ctRecord)
+            return i;
+    }
+    return fallback;
+}
+
 bool FindRecordFile(char *path, int reportErrors)
 {
     ReplayQueueInit();
@@ -80,14 +91,7 @@ bool FindRecordFile(char *path, int reportErrors)
         strcpy(path, cached);
         return true;
     }
-    int32_t channel = 1;
-    int32_t count = qelGetMaxChannels();
-    for (int32_t i = 0; i < count; i++) {
-        if (qelGetState(i) == ctRecord) {
-            channel = i;
-            break;
-        }
-    }
+    int32_t channel = RecordingChannel(1);
     Orvex r;
     InitCmdRecord(&r, ctGetValue);
     r.dwCmdAlt = gsRecordFile;

@@ -193,14 +193,7 @@ int32_t CopyTagsToConfigKey(void *store, const char *table, const char *key)
 // fixed share.
 static void reportPath(char *path)
 {
-    int32_t channel = 0;
-    int32_t count = qelGetMaxChannels();
-    for (int32_t i = 0; i < count; i++) {
-        if (qelGetState(i) == ctRecord) {
-            channel = i;
-            break;
-        }
-    }
+    int32_t channel = RecordingChannel(0);
     Orvex r;
     InitCmdRecord(&r, ctGetValue);
     r.dwCmdAlt = gsRecordFilePath;

@@ -71,6 +71,9 @@ int32_t CopyTagsToConfigKey(void *store, const char *table, const char *key);
 // into name (260 bytes); empty when there is no answer.
 void MetaBaseAskName(char *name);
 
+// The first channel index whose state is Record, else fallback.
+int32_t RecordingChannel(int32_t fallback);
+
 #define gsExportFile 50012
 
 #endif
