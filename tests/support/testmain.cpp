@@ -30,7 +30,10 @@ int main(int argc, char **argv)
     std::string name(exe);
     name = name.substr(name.find_last_of('\\') + 1);
     name = name.substr(0, name.find_last_of('.'));
-    std::string tag = name + "_" + std::to_string(GetCurrentProcessId());
+    // Wine reuses process ids quickly: the tick count keeps a run from
+    // finding an earlier run's folder or key.
+    std::string tag = name + "_" + std::to_string(GetCurrentProcessId()) + "_" +
+                      std::to_string(GetTickCount64());
 
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
@@ -54,8 +57,12 @@ int main(int argc, char **argv)
 
     testing::InitGoogleTest(&argc, argv);
     int rc = RUN_ALL_TESTS();
-    if (isolated)
+    if (isolated) {
         tsResetStore();
+        // a failed run keeps its folder (log, journal, databases) to look at
+        if (rc == 0)
+            tsRemoveTree(tsConfigDir());
+    }
     fflush(stdout);
     fflush(stderr);
     return rc;

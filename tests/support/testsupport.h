@@ -27,6 +27,9 @@ int tsLogCount(const std::string &text);
 // -999). Standard output and error are captured into *output when given.
 int tsRunChild(const std::string &commandLine, DWORD timeoutMs, std::string *output = nullptr);
 
+// Deletes a folder with everything in it.
+void tsRemoveTree(const std::string &dir);
+
 // Deletes the whole isolated store.
 void tsResetStore();
 
