@@ -101,18 +101,6 @@ long long outValue(const std::string &output, const std::string &prefix)
     return INT64_MIN;
 }
 
-void setModuleScript(const std::string &text)
-{
-    std::string path = tsConfigDir() + "modules.script";
-    if (text.empty()) {
-        DeleteFileA(path.c_str());
-        SetEnvironmentVariableA("QEL_MODULE_SCRIPT", NULL);
-        return;
-    }
-    tsWriteFile(path, text);
-    SetEnvironmentVariableA("QEL_MODULE_SCRIPT", path.c_str());
-}
-
 std::string logFrom(const std::string &marker)
 {
     std::string log = tsLogText();

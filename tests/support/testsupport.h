@@ -30,4 +30,8 @@ int tsRunChild(const std::string &commandLine, DWORD timeoutMs, std::string *out
 // Deletes the whole isolated store.
 void tsResetStore();
 
+// Writes the channel modules' script to modules.script in the config folder
+// and points QEL_MODULE_SCRIPT at it ("" removes both).
+void tsSetModuleScript(const std::string &text);
+
 #endif
