@@ -167,24 +167,19 @@ extern "C" int32_t qelGetAvailablePresets(int32_t channel, uint32_t *video, uint
         return 0;
     Orvex r;
     InitRequestRecord(&r, ctGetValue);
+    // each answer comes in its own mask field; a refusal skips only its output
+    struct { uint32_t *out; uint32_t code; uint32_t Orvex::*mask; } asks[] = {
+        {video, gsAvailVideoPresets, &Orvex::dwVideoChannels},
+        {audio, gsAvailAudioPresets, &Orvex::dwAudioChannels},
+        {info, gsAvailInfoPresets, &Orvex::dwInfoChannels}};
     int32_t rc = 0;
-    if (video) {
-        presetRequest(&r, gsAvailVideoPresets);
+    for (auto &ask : asks) {
+        if (!ask.out)
+            continue;
+        presetRequest(&r, ask.code);
         rc = DispatchChannelCmd((uint32_t)channel, &r);
         if (rc != -1)
-            *video = r.dwVideoChannels;
-    }
-    if (audio) {
-        presetRequest(&r, gsAvailAudioPresets);
-        rc = DispatchChannelCmd((uint32_t)channel, &r);
-        if (rc != -1)
-            *audio = r.dwAudioChannels;
-    }
-    if (info) {
-        presetRequest(&r, gsAvailInfoPresets);
-        rc = DispatchChannelCmd((uint32_t)channel, &r);
-        if (rc != -1)
-            *info = r.dwInfoChannels;
+            *ask.out = r.*ask.mask;
     }
     return rc;
 }
