@@ -41,4 +41,16 @@ static inline QelLongPtr qelPtr(LONG *p)
         return S_OK;                                             \
     }
 
+// A method whose export writes a text of the current channel into a
+// zero-filled buffer of Size bytes; the result is that text, cut to fit.
+#define QEL_CHANNEL_TEXT(Method, Export, Size)                   \
+    HRESULT STDMETHODCALLTYPE COrvexX::Method(BSTR *result)      \
+    {                                                            \
+        char text[Size] = {0};                                   \
+        Export(m_lCurChannel, text);                             \
+        text[Size - 1] = 0;                                      \
+        qelComPutBstr(result, qelComBstr(text));                 \
+        return S_OK;                                             \
+    }
+
 #endif

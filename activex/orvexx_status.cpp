@@ -12,38 +12,7 @@ QEL_CHANNEL_GET(GetLastMs, qelGetLastMs)
 QEL_CHANNEL_GET(GetStart, qelGetStart)
 QEL_CHANNEL_GET(GetEnd, qelGetEnd)
 
-HRESULT STDMETHODCALLTYPE COrvexX::GetClipName(BSTR *bstrClipName)
-{
-    char clip[9] = {0};
-    qelGetClipName(m_lCurChannel, clip);
-    clip[8] = 0;
-    qelComPutBstr(bstrClipName, qelComBstr(clip));
-    return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE COrvexX::GetFileName(BSTR *bstrFileName)
-{
-    char file[260] = {0};
-    qelGetFileName(m_lCurChannel, file);
-    file[259] = 0;
-    qelComPutBstr(bstrFileName, qelComBstr(file));
-    return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE COrvexX::GetCurTC(BSTR *bstrTC)
-{
-    char tc[32] = {0};
-    qelGetCurTC(m_lCurChannel, tc);
-    tc[31] = 0;
-    qelComPutBstr(bstrTC, qelComBstr(tc));
-    return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE COrvexX::GetCurState(BSTR *bstrState)
-{
-    char state[32] = {0};
-    qelGetCurState(m_lCurChannel, state);
-    state[31] = 0;
-    qelComPutBstr(bstrState, qelComBstr(state));
-    return S_OK;
-}
+QEL_CHANNEL_TEXT(GetClipName, qelGetClipName, 9)
+QEL_CHANNEL_TEXT(GetFileName, qelGetFileName, 260)
+QEL_CHANNEL_TEXT(GetCurTC, qelGetCurTC, 32)
+QEL_CHANNEL_TEXT(GetCurState, qelGetCurState, 32)

@@ -43,6 +43,12 @@ int32_t DispatchChannelCmd(uint32_t channel, Orvex *record);
 // True while a channel table exists (rows and array).
 bool apiTableExists(void);
 
+// True when the channel resolves (building the table on first use).
+bool apiResolves(int32_t channel);
+
+// True when a table exists and the channel resolves: never builds one.
+bool apiUsable(int32_t channel);
+
 // Resolves like OpenAllChannels and answers the row index only for a
 // channel that names a row (never for the sync handle 0x10000).
 // -1 otherwise.

@@ -27,6 +27,17 @@ bool apiTableExists(void)
     return g_channelTable != nullptr && g_channelCount != 0;
 }
 
+bool apiResolves(int32_t channel)
+{
+    uint32_t ch = (uint32_t)channel;
+    return OpenAllChannels(&ch, nullptr) == 0;
+}
+
+bool apiUsable(int32_t channel)
+{
+    return apiTableExists() && apiResolves(channel);
+}
+
 static bool tableBuilt(void)
 {
     return g_channelCount != 0 && g_channelTable != nullptr && g_internalChannelCount != 0;

@@ -6,8 +6,7 @@ extern "C" int32_t qelGetClipInfo(int32_t channel, char *clip, uint32_t *start, 
                                   uint32_t *videoMask, uint32_t *audioMask, uint32_t *infoMask,
                                   char *fileName)
 {
-    uint32_t ch = (uint32_t)channel;
-    if (OpenAllChannels(&ch, nullptr) != 0)
+    if (!apiResolves(channel))
         return 0;
     if (!clip)
         return -2;

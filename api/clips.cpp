@@ -6,15 +6,9 @@ static const size_t kIdOffset = offsetof(Orvex, arbID);
 static const size_t kNameOffset = offsetof(Orvex, szFileName);
 static const char kEmptyId[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
-static bool resolves(int32_t channel)
-{
-    uint32_t ch = (uint32_t)channel;
-    return OpenAllChannels(&ch, nullptr) == 0;
-}
-
 extern "C" char *qelGetNextClip(int32_t channel, char *clip)
 {
-    if (!clip || !resolves(channel))
+    if (!clip || !apiResolves(channel))
         return nullptr;
     // the 9-byte buffer as the caller passed it, for the end-of-list test
     char before[8];
@@ -38,14 +32,14 @@ extern "C" char *qelGetNextClip(int32_t channel, char *clip)
 
 extern "C" int32_t qelGetNextClipEx(int32_t channel)
 {
-    return resolves(channel) ? -1 : 0;
+    return apiResolves(channel) ? -1 : 0;
 }
 
 extern "C" int32_t qelSetMetaData(int32_t channel, const char *clip, int32_t index, int32_t unused,
                                   char *text)
 {
     (void)unused;
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return 0;
     Orvex r;
     InitRequestRecord(&r, ctSetValue);
@@ -68,7 +62,7 @@ extern "C" int32_t qelSetMetaData(int32_t channel, const char *clip, int32_t ind
 extern "C" int32_t qelGetMetaData(int32_t channel, const char *clip8, const char *text, int32_t index,
                                   char *output)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return 0;
     Orvex r;
     InitRequestRecord(&r, ctGetValue);
@@ -93,7 +87,7 @@ extern "C" int32_t qelGetMetaData(int32_t channel, const char *clip8, const char
 extern "C" int32_t qelCopyClip(int32_t channel, const char *source, const char *destination,
                                int32_t start, int32_t end)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return 0;
     if (!source || !destination)
         return -2;

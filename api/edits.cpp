@@ -3,12 +3,6 @@
 #include "api.h"
 #include <string.h>
 
-static bool resolves(int32_t channel)
-{
-    uint32_t ch = (uint32_t)channel;
-    return OpenAllChannels(&ch, nullptr) == 0;
-}
-
 // Masks given (other than -1) go to their fields; any given mask marks
 // the record with cfChannels.
 static void putMasks(Orvex *r, uint32_t video, uint32_t audio, uint32_t info)
@@ -43,7 +37,7 @@ extern "C" int32_t qelInsert(int32_t channel, const char *clip, const char *file
                              int32_t start, int32_t end, uint32_t videoMask, uint32_t audioMask,
                              uint32_t infoMask, int32_t ripple)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return 0;
     if (!clip)
         return -2;
@@ -68,7 +62,7 @@ extern "C" int32_t qelInsert(int32_t channel, const char *clip, const char *file
 extern "C" int32_t qelBlank(int32_t channel, const char *clip, int32_t start, int32_t end,
                             uint32_t videoMask, uint32_t audioMask, uint32_t infoMask, int32_t ripple)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return 0;
     Orvex r;
     InitRequestRecord(&r, ctBlank);
@@ -91,7 +85,7 @@ extern "C" int32_t qelBlank(int32_t channel, const char *clip, int32_t start, in
 
 extern "C" int32_t qelBlankAllClipIds(int32_t channel)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return 0;
     Orvex r;
     InitRequestRecord(&r, ctBlank);
@@ -106,7 +100,7 @@ extern "C" int32_t qelBlankAllClipIds(int32_t channel)
 extern "C" int32_t qelDelete(int32_t channel, const char *clip, int32_t start, int32_t end,
                              uint32_t videoMask, uint32_t audioMask, uint32_t infoMask, int32_t ripple)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return 0;
     Orvex r;
     InitRequestRecord(&r, ctDelete);
@@ -123,7 +117,7 @@ extern "C" int32_t qelDelete(int32_t channel, const char *clip, int32_t start, i
 extern "C" int32_t qelTrim(int32_t channel, int32_t position, int32_t startOffset, int32_t endOffset,
                            uint32_t videoMask, uint32_t audioMask, uint32_t infoMask, int32_t ripple)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return 0;
     Orvex r;
     InitRequestRecord(&r, ctTrim);

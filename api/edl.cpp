@@ -72,8 +72,7 @@ extern "C" int32_t qelEDLGetEdit(int32_t channel, uint32_t *recordIn, uint32_t *
 extern "C" int32_t qelEDLSetExtendedInfo(int32_t channel, int32_t speed, int32_t position, int32_t start,
                                          char *text, int32_t end)
 {
-    uint32_t ch = (uint32_t)channel;
-    if (OpenAllChannels(&ch, nullptr) != 0)
+    if (!apiResolves(channel))
         return 0;
     Orvex r;
     InitRequestRecord(&r, ctSetValue);
@@ -93,8 +92,7 @@ extern "C" int32_t qelEDLSetExtendedInfo(int32_t channel, int32_t speed, int32_t
 extern "C" int32_t qelEDLGetExtendedInfo(int32_t channel, int32_t speed, int32_t position, char *text,
                                          uint32_t *end)
 {
-    uint32_t ch = (uint32_t)channel;
-    if (OpenAllChannels(&ch, nullptr) != 0)
+    if (!apiResolves(channel))
         return 0;
     Orvex r;
     InitRequestRecord(&r, ctGetValue);
@@ -112,8 +110,7 @@ extern "C" int32_t qelEDLGetExtendedInfo(int32_t channel, int32_t speed, int32_t
 
 extern "C" int32_t qelGetLastChangeXferMs(int32_t channel)
 {
-    uint32_t ch = (uint32_t)channel;
-    if (!apiTableExists() || OpenAllChannels(&ch, nullptr) != 0)
+    if (!apiUsable(channel))
         return 0;
     Orvex r;
     InitRequestRecord(&r, ctGetValue);
@@ -125,8 +122,7 @@ extern "C" int32_t qelGetLastChangeXferMs(int32_t channel)
 
 extern "C" int32_t qelGetLastChangeMs(int32_t channel, int32_t position, uint32_t *numClips)
 {
-    uint32_t ch = (uint32_t)channel;
-    if (!apiTableExists() || OpenAllChannels(&ch, nullptr) != 0)
+    if (!apiUsable(channel))
         return 0;
     Orvex r;
     InitRequestRecord(&r, ctGetValue);

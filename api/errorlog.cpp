@@ -3,12 +3,16 @@
 #include <string.h>
 
 
-static void errorsRecord(Orvex *r, int32_t position)
+// Asks for the error log entry at position (-1: the count) into *r; false
+// when nothing could be sent.
+static bool askErrors(Orvex *r, int32_t position)
 {
     InitRequestRecord(r, ctGetValue);
     r->cfFlags = cfCmdAlt;
     r->dwCmdAlt = gsErrors;
     r->dwPosition = position;
+    int32_t result = 0;
+    return apiSendToFirst(r, &result) == 0;
 }
 
 extern "C" int32_t qelSetErrorLog(int32_t value)
@@ -35,9 +39,7 @@ extern "C" int32_t qelGetErrorLogMs(void)
 extern "C" int32_t qelGetNumberOfErrors(int32_t *count)
 {
     Orvex r;
-    errorsRecord(&r, -1);
-    int32_t result = 0;
-    if (apiSendToFirst(&r, &result) != 0)
+    if (!askErrors(&r, -1))
         return 0;
     if (count)
         *count = r.dwPosition;
@@ -49,9 +51,7 @@ extern "C" int32_t qelGetErrorLength(const int32_t *index, int32_t *length)
     if (!index)
         return -1;
     Orvex r;
-    errorsRecord(&r, *index);
-    int32_t result = 0;
-    if (apiSendToFirst(&r, &result) != 0)
+    if (!askErrors(&r, *index))
         return 0;
     int32_t n = (int32_t)strnlen((const char *)&r + offsetof(Orvex, arbID), ORVEX_TEXT_LEN - 1);
     if (length)
@@ -66,9 +66,7 @@ extern "C" int32_t qelGetError(int32_t *index, int32_t *value, char *text, uint1
     if (!index)
         return -1;
     Orvex r;
-    errorsRecord(&r, *index);
-    int32_t result = 0;
-    if (apiSendToFirst(&r, &result) != 0)
+    if (!askErrors(&r, *index))
         return 0;
     if (value)
         *value = r.dwStart;

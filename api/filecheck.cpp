@@ -30,8 +30,7 @@ extern "C" int32_t qelChannel2File(int32_t channel, const char *fileName, uint32
                                    uint32_t *bits, uint32_t *width, uint32_t *height, uint32_t *rate,
                                    uint32_t *scale, int32_t apply)
 {
-    uint32_t ch = (uint32_t)channel;
-    if (OpenAllChannels(&ch, nullptr) != 0)
+    if (!apiResolves(channel))
         return -1;
     if (IsSpecialClip(fileName))
         return 1;

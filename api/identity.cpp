@@ -56,16 +56,9 @@ extern "C" char *qelGetQELType(int32_t channel)
     return replyText(&r);
 }
 
-// No table or an unresolved channel: false, nothing sent.
-static bool tableAndChannel(int32_t channel)
-{
-    uint32_t ch = (uint32_t)channel;
-    return apiTableExists() && OpenAllChannels(&ch, nullptr) == 0;
-}
-
 extern "C" int32_t qelGetSuperImpose(int32_t channel)
 {
-    if (!tableAndChannel(channel))
+    if (!apiUsable(channel))
         return 0;
     Orvex r;
     InitRequestRecord(&r, ctGetValue);
@@ -77,7 +70,7 @@ extern "C" int32_t qelGetSuperImpose(int32_t channel)
 
 extern "C" int32_t qelSetSuperImpose(int32_t channel, int32_t state)
 {
-    if (!tableAndChannel(channel))
+    if (!apiUsable(channel))
         return 0;
     Orvex r;
     InitRequestRecord(&r, ctSetValue);

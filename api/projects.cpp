@@ -88,8 +88,7 @@ extern "C" int32_t qelXMLProjectOpen(const char *path, int32_t option)
 
 extern "C" int32_t qelGetNumberOfBackUps(int32_t channel, int32_t *number, int32_t start)
 {
-    uint32_t ch = (uint32_t)channel;
-    if (!apiTableExists() || OpenAllChannels(&ch, nullptr) != 0)
+    if (!apiUsable(channel))
         return 0;
     Orvex r;
     InitRequestRecord(&r, ctGetValue);
@@ -105,8 +104,7 @@ extern "C" int32_t qelGetNumberOfBackUps(int32_t channel, int32_t *number, int32
 
 extern "C" int32_t qelSetBackUpNumber(int32_t channel, int32_t number, int32_t start)
 {
-    uint32_t ch = (uint32_t)channel;
-    if (!apiTableExists() || OpenAllChannels(&ch, nullptr) != 0)
+    if (!apiUsable(channel))
         return -1;
     Orvex r;
     InitRequestRecord(&r, ctSetValue);

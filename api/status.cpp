@@ -72,6 +72,17 @@ static bool freshStatus(int32_t channel, Orvex *status)
     return true;
 }
 
+// A position field of the fresh status: 0 without a table, -1 without a row.
+static int32_t statusPoint(int32_t channel, int32_t Orvex::*field)
+{
+    if (!apiTableExists())
+        return 0;
+    Orvex s;
+    if (!freshStatus(channel, &s))
+        return -1;
+    return s.*field;
+}
+
 extern "C" int32_t qelGetState(int32_t channel)
 {
     if (!apiTableExists())
@@ -104,32 +115,17 @@ extern "C" int32_t qelGetSpeed(int32_t channel)
 
 extern "C" int32_t qelGetPosition(int32_t channel)
 {
-    if (!apiTableExists())
-        return 0;
-    Orvex s;
-    if (!freshStatus(channel, &s))
-        return -1;
-    return s.dwPosition;
+    return statusPoint(channel, &Orvex::dwPosition);
 }
 
 extern "C" int32_t qelGetStart(int32_t channel)
 {
-    if (!apiTableExists())
-        return 0;
-    Orvex s;
-    if (!freshStatus(channel, &s))
-        return -1;
-    return s.dwStart;
+    return statusPoint(channel, &Orvex::dwStart);
 }
 
 extern "C" int32_t qelGetEnd(int32_t channel)
 {
-    if (!apiTableExists())
-        return 0;
-    Orvex s;
-    if (!freshStatus(channel, &s))
-        return -1;
-    return s.dwEnd;
+    return statusPoint(channel, &Orvex::dwEnd);
 }
 
 extern "C" int32_t qelGetClipName(int32_t channel, char *clip)

@@ -5,16 +5,9 @@
 #include <string.h>
 #include <stdio.h>
 
-// Resolves the channel argument (building the table on first use).
-static bool resolves(int32_t channel)
-{
-    uint32_t ch = (uint32_t)channel;
-    return OpenAllChannels(&ch, nullptr) == 0;
-}
-
 static int32_t sendSimple(int32_t channel, uint32_t command, uint32_t flags)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return -1;
     Orvex r;
     InitRequestRecord(&r, command);
@@ -24,7 +17,7 @@ static int32_t sendSimple(int32_t channel, uint32_t command, uint32_t flags)
 
 extern "C" int32_t qelPlay(int32_t channel)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return -1;
     Orvex r;
     InitRequestRecord(&r, ctPlay);
@@ -36,7 +29,7 @@ extern "C" int32_t qelPlay(int32_t channel)
 extern "C" int32_t qelPlayFromTo(int32_t channel, int32_t lFrom, int32_t lTo, int32_t fDeferred,
                                  int32_t fLoop)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return -1;
     Orvex r;
     InitRequestRecord(&r, ctPlay);
@@ -60,7 +53,7 @@ extern "C" int32_t qelPlayFromTo(int32_t channel, int32_t lFrom, int32_t lTo, in
 
 extern "C" int32_t qelPlayAtSpeed(int32_t channel, int32_t lQELSpeed, int32_t lEnd)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return -1;
     Orvex r;
     InitRequestRecord(&r, ctPlay);
@@ -75,7 +68,7 @@ extern "C" int32_t qelPlayAtSpeed(int32_t channel, int32_t lQELSpeed, int32_t lE
 
 static int32_t playAt(int32_t channel, int32_t speed)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return -1;
     Orvex r;
     InitRequestRecord(&r, ctPlay);
@@ -106,7 +99,7 @@ extern "C" int32_t qelStop(int32_t channel)
 
 extern "C" int32_t qelSeek(int32_t channel, int32_t lFrame)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return -1;
     Orvex r;
     InitRequestRecord(&r, ctPause);
@@ -117,7 +110,7 @@ extern "C" int32_t qelSeek(int32_t channel, int32_t lFrame)
 
 extern "C" int32_t qelSeekRelative(int32_t channel, int32_t lFrameOffset)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return -1;
     Orvex r;
     InitRequestRecord(&r, ctPause);
@@ -128,7 +121,7 @@ extern "C" int32_t qelSeekRelative(int32_t channel, int32_t lFrameOffset)
 
 extern "C" int32_t qelLoadClip(int32_t channel, const char *clip, int32_t lStartFrame)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return -1;
     if (!clip)
         return -2;
@@ -149,7 +142,7 @@ extern "C" int32_t qelLoadClip(int32_t channel, const char *clip, int32_t lStart
 extern "C" int32_t qelSwitchClip(int32_t channel, const char *clip, int32_t position,
                                  int32_t absolute)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return -1;
     if (!clip)
         return -2;
@@ -168,7 +161,7 @@ extern "C" int32_t qelSwitchClip(int32_t channel, const char *clip, int32_t posi
 
 extern "C" int32_t qelPlayClip(int32_t channel, const char *clip, int32_t fDeferred)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return -1;
     if (!clip)
         return -2;
@@ -182,7 +175,7 @@ extern "C" int32_t qelPlayClip(int32_t channel, const char *clip, int32_t fDefer
 extern "C" int32_t qelPlayClipFromTo(int32_t channel, const char *clip, int32_t lFrom,
                                      int32_t lTo, int32_t fDeferred)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return -1;
     if (!clip)
         return -2;
@@ -208,7 +201,7 @@ extern "C" int32_t qelPlayClipFromTo(int32_t channel, const char *clip, int32_t 
 
 extern "C" int32_t qelPlayAtMs(int32_t channel, uint32_t lMs)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return 0;
     Orvex r;
     InitRequestRecord(&r, ctPlay);
@@ -220,7 +213,7 @@ extern "C" int32_t qelPlayAtMs(int32_t channel, uint32_t lMs)
 
 extern "C" int32_t qelPlayFromToAtMs(int32_t channel, uint32_t lMs, int32_t lStart, int32_t lEnd)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return 0;
     Orvex r;
     InitRequestRecord(&r, ctPlay);
@@ -238,7 +231,7 @@ extern "C" int32_t qelPlayFromToAtMs(int32_t channel, uint32_t lMs, int32_t lSta
 
 extern "C" int32_t qelRecordAtMs(int32_t channel, uint32_t lMs, int32_t lStart, int32_t lEnd)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return 0;
     Orvex r;
     InitRequestRecord(&r, ctRecord);
@@ -257,7 +250,7 @@ extern "C" int32_t qelRecord(int32_t channel)
 
 extern "C" int32_t qelRecordFromTo(int32_t channel, int32_t lFrom, int32_t lTo)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return -1;
     Orvex r;
     InitRequestRecord(&r, ctRecord);
@@ -274,7 +267,7 @@ extern "C" int32_t qelRecordFromTo(int32_t channel, int32_t lFrom, int32_t lTo)
 
 extern "C" int32_t qelRecordStop(int32_t channel, const char *clip, int32_t lDuration)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return -1;
     Orvex r;
     InitRequestRecord(&r, ctRecordStop);
@@ -344,7 +337,7 @@ static void completeRecordName(int32_t channel, const char *name, char *out, siz
 extern "C" int32_t qelRecordStopFileName(int32_t channel, const char *clip, const char *fileName,
                                          int32_t lDuration)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return -1;
     if (!clip)
         return -2;
@@ -371,7 +364,7 @@ extern "C" int32_t qelRecordStopFileName(int32_t channel, const char *clip, cons
 extern "C" int32_t qelSetRecordPresets(int32_t channel, int32_t lVidEdit, int32_t lAudEdit,
                                        int32_t lInfEdit)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return -1;
     Orvex r;
     InitRequestRecord(&r, ctChanSelect);
@@ -389,7 +382,7 @@ extern "C" int32_t qelEject(int32_t channel)
 
 extern "C" int32_t qelCleanRecordWipeDrive(int32_t channel, int32_t wipe)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return -1;
     Orvex r;
     InitRequestRecord(&r, ctSetValue);
@@ -438,7 +431,7 @@ extern "C" int32_t qelTransfer(int32_t channel, int32_t lTargetChannel, int32_t 
 
 extern "C" int32_t qelOrvex(int32_t channel, Orvex *record)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return -1;
     if (!record || record->dwMagic != ORVEX_MAGIC || record->dwSize < 8)
         return -1;
@@ -447,7 +440,7 @@ extern "C" int32_t qelOrvex(int32_t channel, Orvex *record)
 
 int32_t PlayWithOffset(int32_t channel, int32_t offset, int32_t position, int32_t ms)
 {
-    if (!resolves(channel))
+    if (!apiResolves(channel))
         return -1;
     Orvex r;
     InitRequestRecord(&r, ctPlay);

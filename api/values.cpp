@@ -3,20 +3,11 @@
 // channels: without a table they answer their default and send nothing.
 #include "api.h"
 
-// True when a table exists and the channel resolves.
-static bool usable(int32_t channel)
-{
-    if (!apiTableExists())
-        return false;
-    uint32_t ch = (uint32_t)channel;
-    return OpenAllChannels(&ch, nullptr) == 0;
-}
-
 extern "C" int32_t qelValueSupported(int32_t channel, uint32_t code)
 {
     if (!apiTableExists())
         return -1;
-    if (!usable(channel))
+    if (!apiUsable(channel))
         return 0;
     Orvex r;
     InitRequestRecord(&r, ctValueSupport);
@@ -28,7 +19,7 @@ extern "C" int32_t qelValueSupported(int32_t channel, uint32_t code)
 
 extern "C" int32_t qelValueGet(int32_t channel, uint32_t code, int32_t *minimum, int32_t *maximum)
 {
-    if (!usable(channel))
+    if (!apiUsable(channel))
         return 0;
     Orvex r;
     InitRequestRecord(&r, ctGetValue);
@@ -46,7 +37,7 @@ extern "C" int32_t qelValueGet(int32_t channel, uint32_t code, int32_t *minimum,
 
 extern "C" int32_t qelValueSet(int32_t channel, uint32_t code, int32_t setting)
 {
-    if (!usable(channel))
+    if (!apiUsable(channel))
         return 0;
     Orvex r;
     InitRequestRecord(&r, ctSetValue);
@@ -60,7 +51,7 @@ extern "C" int32_t qelValueSet2(int32_t channel, uint32_t code, int32_t setting,
                                 int32_t end, int32_t videoMask, int32_t audioMask,
                                 int32_t infoMask)
 {
-    if (!usable(channel))
+    if (!apiUsable(channel))
         return 0;
     Orvex r;
     InitRequestRecord(&r, ctSetValue);
@@ -150,7 +141,7 @@ static void presetRequest(Orvex *r, uint32_t code)
 extern "C" int32_t qelGetCurrentPresets(int32_t channel, uint32_t *video, uint32_t *audio,
                                         uint32_t *info)
 {
-    if (!usable(channel))
+    if (!apiUsable(channel))
         return 0;
     Orvex r;
     InitRequestRecord(&r, ctGetValue);
@@ -172,35 +163,30 @@ extern "C" int32_t qelGetCurrentPresets(int32_t channel, uint32_t *video, uint32
 extern "C" int32_t qelGetAvailablePresets(int32_t channel, uint32_t *video, uint32_t *audio,
                                           uint32_t *info)
 {
-    if (!usable(channel))
+    if (!apiUsable(channel))
         return 0;
     Orvex r;
     InitRequestRecord(&r, ctGetValue);
+    // each answer comes in its own mask field; a refusal skips only its output
+    struct { uint32_t *out; uint32_t code; uint32_t Orvex::*mask; } asks[] = {
+        {video, gsAvailVideoPresets, &Orvex::dwVideoChannels},
+        {audio, gsAvailAudioPresets, &Orvex::dwAudioChannels},
+        {info, gsAvailInfoPresets, &Orvex::dwInfoChannels}};
     int32_t rc = 0;
-    if (video) {
-        presetRequest(&r, gsAvailVideoPresets);
+    for (auto &ask : asks) {
+        if (!ask.out)
+            continue;
+        presetRequest(&r, ask.code);
         rc = DispatchChannelCmd((uint32_t)channel, &r);
         if (rc != -1)
-            *video = r.dwVideoChannels;
-    }
-    if (audio) {
-        presetRequest(&r, gsAvailAudioPresets);
-        rc = DispatchChannelCmd((uint32_t)channel, &r);
-        if (rc != -1)
-            *audio = r.dwAudioChannels;
-    }
-    if (info) {
-        presetRequest(&r, gsAvailInfoPresets);
-        rc = DispatchChannelCmd((uint32_t)channel, &r);
-        if (rc != -1)
-            *info = r.dwInfoChannels;
+            *ask.out = r.*ask.mask;
     }
     return rc;
 }
 
 extern "C" int32_t qelGetAudioPeakRMS(int32_t channel, uint32_t audioPair, int32_t *peak)
 {
-    if (!usable(channel))
+    if (!apiUsable(channel))
         return 0;
     Orvex r;
     InitRequestRecord(&r, ctGetValue);

@@ -45,8 +45,7 @@ static int32_t channelToVideo(int32_t channel, uint32_t *type, uint32_t *fourcc,
                               uint32_t *width, uint32_t *height, uint32_t *rate, uint32_t *scale,
                               uint32_t options)
 {
-    uint32_t ch = (uint32_t)channel;
-    if (OpenAllChannels(&ch, nullptr) != 0)
+    if (!apiResolves(channel))
         return -1;
     int32_t mn = 0, mx = 0;
     int32_t curType = qelValueGet(channel, gsVideoFileType, &mn, &mx);

@@ -16,17 +16,11 @@
 static volatile uint32_t g_editState = ctPause;
 static volatile uint32_t g_editSetupMs = 0;
 
+// The command template with dwCmdAlt 0, as the request builders use it.
 static void templateRecord(Orvex *r, uint32_t command)
 {
-    memset(r, 0, sizeof(*r));
-    r->dwMagic = ORVEX_MAGIC;
-    r->dwSize = ORVEX_SIZE;
-    r->dwChannel = -1;
-    r->ctCmd = command;
-    r->lSpeed = qelSpeedNotSet;
-    r->dwVideoChannels = r->dwAudioChannels = r->dwInfoChannels = qelMaskAll;
+    InitCmdRecord(r, command);
     r->dwCmdAlt = 0;
-    r->dwPosition = r->dwStart = r->dwEnd = -1;
 }
 
 static int32_t sendTo(int32_t channel, Orvex *record)

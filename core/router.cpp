@@ -76,14 +76,8 @@ static void putRecordText(Orvex *record, size_t offset, const char *text)
 // The record template the exported request builders start from.
 static void templateRecord(Orvex *r)
 {
-    memset(r, 0, sizeof(*r));
-    r->dwMagic = ORVEX_MAGIC;
-    r->dwSize = ORVEX_SIZE;
-    r->dwChannel = -1;
-    r->lSpeed = qelSpeedNotSet;
-    r->dwVideoChannels = r->dwAudioChannels = r->dwInfoChannels = qelMaskAll;
+    InitCmdRecord(r, 0);
     r->dwCmdAlt = 0;
-    r->dwPosition = r->dwStart = r->dwEnd = -1;
 }
 
 // Requests whose text runs from offset 76 as one text (a path that must

@@ -45,32 +45,32 @@ static void setUp(bool force)
     }
 }
 
+// A start-up or shut-down entry answers what the script says, 0 without.
+static int32_t scriptedOrZero(const char *entry)
+{
+    int64_t v;
+    if (modScriptAnswer(entry, 0, &v))
+        return (int32_t)v;
+    return 0;
+}
+
 int32_t modInit(void)
 {
     modJournal("Init", 0, nullptr, nullptr);
     setUp(true);
-    int64_t v;
-    if (modScriptAnswer("Init", 0, &v))
-        return (int32_t)v;
-    return 0;
+    return scriptedOrZero("Init");
 }
 
 int32_t modStart(void)
 {
     modJournal("Start", 0, nullptr, nullptr);
-    int64_t v;
-    if (modScriptAnswer("Start", 0, &v))
-        return (int32_t)v;
-    return 0;
+    return scriptedOrZero("Start");
 }
 
 int32_t modQuit(void)
 {
     modJournal("Quit", 0, nullptr, nullptr);
-    int64_t v;
-    if (modScriptAnswer("Quit", 0, &v))
-        return (int32_t)v;
-    return 0;
+    return scriptedOrZero("Quit");
 }
 
 int64_t modOpen(int32_t sub)

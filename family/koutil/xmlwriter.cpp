@@ -176,20 +176,35 @@ extern "C" KOCFGSTORE koCFGOpen(const char *file, int)
     return s;
 }
 
+// Makes the key (and its parents) and, when a value is to be added, the
+// value node named `name` under it. Null with *rc -1 for no store, key or
+// name, or 0 when only the key was asked for.
+static XmlNode *addedValue(KOCFGSTORE store, const char *key, const char *name, int addValue,
+                           int *rc)
+{
+    *rc = -1;
+    XmlStore *s = (XmlStore *)store;
+    if (!s)
+        return nullptr;
+    XmlNode *k = findKey(s, key, true);
+    if (!k)
+        return nullptr;
+    if (!addValue) {
+        *rc = 0;
+        return nullptr;
+    }
+    if (!name || !name[0])
+        return nullptr;
+    return valueNode(k, name);
+}
+
 extern "C" int koCFGAddKeyString(KOCFGSTORE store, const char *key, const char *name,
                                  const char *text, int addValue, int)
 {
-    XmlStore *s = (XmlStore *)store;
-    if (!s)
-        return -1;
-    XmlNode *k = findKey(s, key, true);
-    if (!k)
-        return -1;
-    if (!addValue)
-        return 0;
-    if (!name || !name[0])
-        return -1;
-    XmlNode *v = valueNode(k, name);
+    int rc = 0;
+    XmlNode *v = addedValue(store, key, name, addValue, &rc);
+    if (!v)
+        return rc;
     v->isDword = false;
     v->text = text ? text : "";
     return 0;
@@ -198,17 +213,10 @@ extern "C" int koCFGAddKeyString(KOCFGSTORE store, const char *key, const char *
 extern "C" int koCFGAddKeyDword(KOCFGSTORE store, const char *key, const char *name,
                                 uint32_t value, int addValue, int)
 {
-    XmlStore *s = (XmlStore *)store;
-    if (!s)
-        return -1;
-    XmlNode *k = findKey(s, key, true);
-    if (!k)
-        return -1;
-    if (!addValue)
-        return 0;
-    if (!name || !name[0])
-        return -1;
-    XmlNode *v = valueNode(k, name);
+    int rc = 0;
+    XmlNode *v = addedValue(store, key, name, addValue, &rc);
+    if (!v)
+        return rc;
     v->isDword = true;
     v->dword = value;
     v->text.clear();

@@ -203,6 +203,15 @@ static int32_t positionArg(const SimChannel *c, const Orvex *r)
     return r->dwPosition;
 }
 
+// A position the request gives becomes the base position, never below 0.
+static void takePosition(SimChannel *c, const Orvex *r)
+{
+    if (!(r->cfFlags & cfPosition))
+        return;
+    int32_t p = positionArg(c, r);
+    c->basePos = p < 0 ? 0 : p;
+}
+
 int32_t simCmd(int64_t handle, Orvex *r)
 {
     if (!r)
@@ -230,16 +239,14 @@ int32_t simCmd(int64_t handle, Orvex *r)
     case ctPause:
         if (r->cfFlags & cfClipID)
             loadClip(c, r->arbID);
-        if (r->cfFlags & cfPosition)
-            c->basePos = positionArg(c, r) < 0 ? 0 : positionArg(c, r);
+        takePosition(c, r);
         c->state = ctPause;
         c->speed = 0;
         return 0;
     case ctPlay:
         if (r->cfFlags & cfClipID)
             loadClip(c, r->arbID);
-        if (r->cfFlags & cfPosition)
-            c->basePos = positionArg(c, r) < 0 ? 0 : positionArg(c, r);
+        takePosition(c, r);
         if (r->cfFlags & cfStart) {
             c->inPoint = r->dwStart;
             c->basePos = r->dwStart;
@@ -286,8 +293,7 @@ int32_t simCmd(int64_t handle, Orvex *r)
         return 0;
     case ctSwitchClip:
         loadClip(c, r->arbID);
-        if (r->cfFlags & cfPosition)
-            c->basePos = positionArg(c, r) < 0 ? 0 : positionArg(c, r);
+        takePosition(c, r);
         return 0;
     case ctChanSelect:
         if (r->cfFlags & cfChannels)

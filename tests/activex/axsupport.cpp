@@ -34,18 +34,6 @@ IOrvexX *axCreate()
     return control;
 }
 
-void axSetScript(const std::string &text)
-{
-    std::string path = tsConfigDir() + "modules.script";
-    if (text.empty()) {
-        DeleteFileA(path.c_str());
-        SetEnvironmentVariableA("QEL_MODULE_SCRIPT", NULL);
-        return;
-    }
-    tsWriteFile(path, text);
-    SetEnvironmentVariableA("QEL_MODULE_SCRIPT", path.c_str());
-}
-
 std::string axText(BSTR text)
 {
     if (!text)
@@ -62,12 +50,12 @@ void AxTest::SetUp()
     tsResetStore();
     tsClearLog();
     tsJournalStart();
-    axSetScript("");
+    tsSetModuleScript("");
 }
 
 void AxTest::TearDown()
 {
-    axSetScript("");
+    tsSetModuleScript("");
     CoUninitialize();
 }
 
@@ -104,7 +92,7 @@ void ChannelFixture::setUp()
     tsResetStore();
     tsClearLog();
     tsJournalStart();
-    axSetScript("");
+    tsSetModuleScript("");
     ctl = axCreate();
     ASSERT_NE(nullptr, ctl);
 }
@@ -114,7 +102,7 @@ void ChannelFixture::tearDown()
     if (ctl)
         ctl->Release();
     ctl = nullptr;
-    axSetScript("");
+    tsSetModuleScript("");
     CoUninitialize();
 }
 

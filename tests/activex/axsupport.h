@@ -20,8 +20,6 @@ IOrvexX *axCreate();
 // The library's exports, looked up by name (the COM ones are private).
 FARPROC axExport(const char *name);
 
-// Writes the channel modules' control file ("" removes it).
-void axSetScript(const std::string &text);
 
 // Text of a BSTR as 8-bit text.
 std::string axText(BSTR text);

@@ -250,7 +250,7 @@ AX_CHANNEL_TEST(ChannelTest, NativeMethodAfterTheDualInterface)
 
 AX_CHANNEL_TEST(ChannelTest, CurrentChannel)
 {
-    axSetScript("qelint.dll channels 8\nqelint.dll Cmd:5 return 1\n");
+    tsSetModuleScript("qelint.dll channels 8\nqelint.dll Cmd:5 return 1\n");
     LONG r = 7, cur = -1;
     // no channel table yet: the status update answers -1, the index is kept
     EXPECT_EQ(S_OK, ctl->SetCurChannel(99, &r));

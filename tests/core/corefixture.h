@@ -21,12 +21,12 @@ protected:
                               "QEL_SIM_CHANNELS_QELNEWFEATURE"})
             SetEnvironmentVariableA(v, NULL);
         tsJournalStart();
-        setModuleScript("");
+        tsSetModuleScript("");
         // the core's own opens, without the channel table's open-all that
         // the first open runs; tests of the open-all delete this
         storeSet("QEL\\Config", "DisableOpenAllChannels", 1);
     }
-    void TearDown() override { setModuleScript(""); }
+    void TearDown() override { tsSetModuleScript(""); }
 
     // Runs the test host from build\bin (every module present).
     std::string run(const std::string &steps, int *exitCode = nullptr)

@@ -46,6 +46,20 @@ static bool isModuleFile(const std::string &name)
 
 void noteStage(const std::string &dir);
 
+// Deletes the files of a folder (its subfolders stay).
+static void emptyFolder(const std::string &dir)
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((dir + "*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            DeleteFileA((dir + fd.cFileName).c_str());
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+}
+
 std::string stageFolder(const std::string &name, const ModuleSet &modules)
 {
     std::string bin = tsBinDir();
@@ -53,16 +67,9 @@ std::string stageFolder(const std::string &name, const ModuleSet &modules)
     CreateDirectoryA(dir.c_str(), NULL);
     noteStage(dir);
     // Start empty so a module left from an earlier run is not found.
+    emptyFolder(dir);
     WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((dir + "*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFileA((dir + fd.cFileName).c_str());
-        } while (FindNextFileA(h, &fd));
-        FindClose(h);
-    }
-    h = FindFirstFileA((bin + "*.dll").c_str(), &fd);
+    HANDLE h = FindFirstFileA((bin + "*.dll").c_str(), &fd);
     if (h != INVALID_HANDLE_VALUE) {
         do {
             if (!isModuleFile(fd.cFileName))
@@ -99,18 +106,6 @@ long long outValue(const std::string &output, const std::string &prefix)
         pos = end + 1;
     }
     return INT64_MIN;
-}
-
-void setModuleScript(const std::string &text)
-{
-    std::string path = tsConfigDir() + "modules.script";
-    if (text.empty()) {
-        DeleteFileA(path.c_str());
-        SetEnvironmentVariableA("QEL_MODULE_SCRIPT", NULL);
-        return;
-    }
-    tsWriteFile(path, text);
-    SetEnvironmentVariableA("QEL_MODULE_SCRIPT", path.c_str());
 }
 
 std::string logFrom(const std::string &marker)
@@ -215,15 +210,7 @@ public:
     void TearDown() override
     {
         for (const auto &dir : stagesMade()) {
-            WIN32_FIND_DATAA fd;
-            HANDLE h = FindFirstFileA((dir + "*").c_str(), &fd);
-            if (h != INVALID_HANDLE_VALUE) {
-                do {
-                    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                        DeleteFileA((dir + fd.cFileName).c_str());
-                } while (FindNextFileA(h, &fd));
-                FindClose(h);
-            }
+            emptyFolder(dir);
             RemoveDirectoryA(dir.c_str());
         }
     }

@@ -44,9 +44,6 @@ void storeDelete(const char *key, const char *name);
 // ("open 5 " -> the handle); INT64_MIN when no such line.
 long long outValue(const std::string &output, const std::string &prefix);
 
-// Writes the module script and points QEL_MODULE_SCRIPT at it (empty text:
-// no script).
-void setModuleScript(const std::string &text);
 
 // The log text from the first occurrence of marker on.
 std::string logFrom(const std::string &marker);

@@ -46,7 +46,7 @@ TEST_F(Channels, AlreadyOpenCallsNoModule)
 
 TEST_F(Channels, WrongHandleFailsAndFreesTheSlot)
 {
-    setModuleScript("qelint.dll Open:2 return 3\nqelint.dll Open:1 throw\n");
+    tsSetModuleScript("qelint.dll Open:2 return 3\nqelint.dll Open:1 throw\n");
     std::string out = run("init start open:2 cmd:2:12 open:1 quit");
     EXPECT_EQ(outValue(out, "open 2 "), -1) << out;
     EXPECT_TRUE(contains(out, "cmd 2 -1 ")) << out;
@@ -67,7 +67,7 @@ TEST_F(Channels, WrongHandleFailsAndFreesTheSlot)
 TEST_F(Channels, ExternalWrongHandle)
 {
     SetEnvironmentVariableA("QEL_SIM_CHANNELS_QELEXT", "8");
-    setModuleScript("qelext.dll Open:6 return 70\n");
+    tsSetModuleScript("qelext.dll Open:6 return 70\n");
     std::string out = run("init start open:70 cmd:70:12 quit");
     EXPECT_EQ(outValue(out, "open 70 "), -1) << out;
     EXPECT_TRUE(contains(out, "cmd 70 -1 ")) << out;
@@ -100,7 +100,7 @@ TEST_F(Channels, SyncChannelGetsChannelZerosTimecodeType)
 TEST_F(Channels, EditPairOnChannelZero)
 {
     storeSet("QEL\\Config", "EditRecorder", 3000);
-    setModuleScript("qelint.dll Close:0 return 5\nqelint.dll Close:1 return 6\n");
+    tsSetModuleScript("qelint.dll Close:0 return 5\nqelint.dll Close:1 return 6\n");
     std::string out = run("init start open:0 close:0 quit");
     EXPECT_EQ(outValue(out, "open 0 "), 0) << out;
     // Play channel 0 is the pair's own slot 0: closing it closes both, the
@@ -112,7 +112,7 @@ TEST_F(Channels, EditPairOnChannelZero)
     // 2508: record 0, play 2. Close answers the play channel's close; the
     // record channel's close (through the pair of channel 0) is ignored.
     storeSet("QEL\\Config", "EditRecorder", 2508);
-    setModuleScript("qelint.dll Close:2 return 7\nqelint.dll Close:0 return 8\n");
+    tsSetModuleScript("qelint.dll Close:2 return 7\nqelint.dll Close:0 return 8\n");
     tsJournalClear();
     out = run("init start open:0 close:0 cmd:2:12 quit");
     EXPECT_EQ(outValue(out, "close 0 "), 7) << out;
@@ -122,7 +122,7 @@ TEST_F(Channels, EditPairOnChannelZero)
 
     // Both edit channels failing to open: channel 0 still answers 0, and
     // closing it closes the two failed numbers (-1), out of the slots' range.
-    setModuleScript("qelint.dll Open return -1\n");
+    tsSetModuleScript("qelint.dll Open return -1\n");
     tsClearLog();
     tsJournalClear();
     out = run("init start open:0 close:0 quit");
@@ -136,7 +136,7 @@ TEST_F(Channels, EditPairOnChannelZero)
 TEST_F(Channels, ConfigureResults)
 {
     SetEnvironmentVariableA("QEL_SIM_CHANNELS_QELEXT", "8");
-    setModuleScript("qelint.dll Configure:2 return 7\n"
+    tsSetModuleScript("qelint.dll Configure:2 return 7\n"
                     "qelint.dll Configure:3 return 9\n"
                     "qelint.dll Configure:1 throw\n"
                     "qelext.dll Configure:5 return -1\n"
@@ -175,7 +175,7 @@ TEST_F(Channels, ConfigureInitialisesLazily)
 
 TEST_F(Channels, CloseResults)
 {
-    setModuleScript("qelint.dll Close:2 return 4\nqelint.dll Close:3 throw\n");
+    tsSetModuleScript("qelint.dll Close:2 return 4\nqelint.dll Close:3 throw\n");
     std::string out = run("init start open:2 open:3 close:2 close:3 close:3 close:300 close:0x10000 cmd:2:12 quit");
     EXPECT_EQ(outValue(out, "close 2 "), 4) << out;
     EXPECT_EQ(outValue(out, "close 3 "), -1);
@@ -201,13 +201,13 @@ TEST_F(Channels, OpenInitialisesAndStartsLazily)
     EXPECT_EQ(calls[2], "qelint.dll Open 0");
 
     // An initialisation that fails makes the open fail.
-    setModuleScript("qelint.dll Init return 3\n");
+    tsSetModuleScript("qelint.dll Init return 3\n");
     out = run("open:0 quit");
     EXPECT_EQ(outValue(out, "open 0 "), -1) << out;
 
     // So does a start that fails; the start still counts as done, so the
     // next open does not start again and goes on.
-    setModuleScript("qelint.dll Start return 2\n");
+    tsSetModuleScript("qelint.dll Start return 2\n");
     tsJournalClear();
     out = run("open:0 open:0 quit");
     EXPECT_TRUE(contains(out, "open 0 -1\nopen 0 0\n")) << out;
@@ -251,7 +251,7 @@ TEST_F(Channels, SyncChannelWithoutTheSyncModule)
 
 TEST_F(Channels, CommandErrors)
 {
-    setModuleScript("qelint.dll Cmd:1 throw\nqelint.dll Cmd:2 return 42\n");
+    tsSetModuleScript("qelint.dll Cmd:1 throw\nqelint.dll Cmd:2 return 42\n");
     std::string out = run("init start open:1 open:2 cmd:1:12 cmd:2:12 cmd:300:12 cmd:9:12 quit");
     EXPECT_TRUE(contains(out, "cmd 1 -1 ")) << out;
     EXPECT_EQ(tsLogCount("CAUTION(qelLOAD): CmdExp\n"), 1);
@@ -263,7 +263,7 @@ TEST_F(Channels, CommandErrors)
 
 TEST_F(Channels, SyncModuleExceptions)
 {
-    setModuleScript("ksync.dll Open throw\nksync.dll Configure throw\nksync.dll Close:65536 throw\n");
+    tsSetModuleScript("ksync.dll Open throw\nksync.dll Configure throw\nksync.dll Close:65536 throw\n");
     std::string out = run("init start open:0x10000 cfg:0x10000 close:0x10000 quit");
     EXPECT_EQ(outValue(out, "open 65536 "), -1) << out;
     EXPECT_EQ(tsLogCount("WARNING(qelLOAD): QELOpen:EXP!!!\n"), 1);

@@ -63,7 +63,7 @@ TEST_F(Lifecycle, TerminateThatReturns)
 
 TEST_F(Lifecycle, WrongGuardIsAnOrdinaryRecord)
 {
-    setModuleScript("qelint.dll Cmd:0 return 42\n");
+    tsSetModuleScript("qelint.dll Cmd:0 return 42\n");
     std::string out = run("init start open:0 term:badtext term:badword quit");
     EXPECT_EQ(outValue(out, "term badtext "), 42) << out;
     EXPECT_EQ(outValue(out, "term badword "), 42) << out;

@@ -155,7 +155,7 @@ TEST_F(Loading, InitResults)
     };
     storeSet("QEL\\Config", "IgnoreLCDPanel", 0);
     for (const auto &c : cases) {
-        setModuleScript(c.script);
+        tsSetModuleScript(c.script);
         tsClearLog();
         tsJournalClear();
         std::string out = run("init start open:-1 quit");
@@ -182,7 +182,7 @@ TEST_F(Loading, StartResults)
         {"qelext.dll Start throw\n", 0, "Fail Load Start <ExternalSerial> EXP", "qelext.dll", false},
     };
     for (const auto &c : cases) {
-        setModuleScript(c.script);
+        tsSetModuleScript(c.script);
         tsClearLog();
         tsJournalClear();
         std::string out = run("init start quit");
@@ -191,13 +191,13 @@ TEST_F(Loading, StartResults)
         EXPECT_EQ(tsJournalFind(c.module, "Quit").size(), c.staysLoaded ? 1u : 0u) << c.script;
     }
     // A failed start keeps the module serving: open and commands still work.
-    setModuleScript("qelint.dll Start return -1\n");
+    tsSetModuleScript("qelint.dll Start return -1\n");
     std::string out = run("init start open:2 cmd:2:12 quit");
     EXPECT_EQ(outValue(out, "open 2 "), 2) << out;
     EXPECT_TRUE(contains(out, "cmd 2 0 ")) << out;
 
     // A late start failure is logged with its label.
-    setModuleScript("qelnet2.dll Start return -1\nqelhttpd2.dll Start throw\n");
+    tsSetModuleScript("qelnet2.dll Start return -1\nqelhttpd2.dll Start throw\n");
     tsClearLog();
     run("init start open:-1 quit");
     EXPECT_EQ(tsLogCount("Fail Load Start <TCP/IP-Network>"), 1);

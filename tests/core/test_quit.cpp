@@ -81,7 +81,7 @@ TEST_F(Quit, ModuleAnswers)
         {"qelint.dll Quit return -2\n", 0, "Fail Load Quit <Direct>", true},
     };
     for (const auto &c : cases) {
-        setModuleScript(c.script);
+        tsSetModuleScript(c.script);
         tsClearLog();
         tsJournalClear();
         std::string out = run("init start open:-1 quit");
@@ -98,13 +98,13 @@ TEST_F(Quit, ModuleAnswers)
 TEST_F(Quit, FailedQuitStillClearsRunningFlag)
 {
     std::string dir = stageFolder("quitfail", onlyModules({"qelint.dll", "ksync.dll"}));
-    setModuleScript("qelint.dll Quit return -1\n");
+    tsSetModuleScript("qelint.dll Quit return -1\n");
     std::string out = runCore(dir, "init start quit init quit");
     EXPECT_TRUE(contains(out, "quit -1\n")) << out;
     EXPECT_EQ(tsLogCount("already running"), 0);
 
     // So does a second quit, which skips the modules.
-    setModuleScript("");
+    tsSetModuleScript("");
     tsClearLog();
     out = runCore(dir, "init quit init quit init quit");
     EXPECT_EQ(tsLogCount("already running"), 0) << out;

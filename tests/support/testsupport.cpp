@@ -47,6 +47,18 @@ bool tsWriteFile(const std::string &path, const std::string &data)
     return ok && put == data.size();
 }
 
+void tsSetModuleScript(const std::string &text)
+{
+    std::string path = tsConfigDir() + "modules.script";
+    if (text.empty()) {
+        DeleteFileA(path.c_str());
+        SetEnvironmentVariableA("QEL_MODULE_SCRIPT", NULL);
+        return;
+    }
+    tsWriteFile(path, text);
+    SetEnvironmentVariableA("QEL_MODULE_SCRIPT", path.c_str());
+}
+
 std::string tsLogText() { return tsReadFile(tsLogPath()); }
 
 void tsClearLog()

@@ -33,4 +33,8 @@ void tsRemoveTree(const std::string &dir);
 // Deletes the whole isolated store.
 void tsResetStore();
 
+// Writes the channel modules' script to modules.script in the config folder
+// and points QEL_MODULE_SCRIPT at it ("" removes both).
+void tsSetModuleScript(const std::string &text);
+
 #endif
