@@ -23,7 +23,10 @@ static void bannerLine(const char *text)
 static int32_t initCommon(uint8_t loadExternal)
 {
     koOSSerialSetupSystem(0);
-    g_inProcess = qelPipeClientConnect() == 0 ? 1 : 0;
+    // A process that already runs its modules stays in process: turning it
+    // into a pipe client would strand its loaded modules and open channels.
+    if (!(g_inProcess && g_subSystemInited))
+        g_inProcess = qelPipeClientConnect() == 0 ? 1 : 0;
     g_loadExternalModules = loadExternal;
     if (!g_inProcess)
         return 0;

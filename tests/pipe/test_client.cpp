@@ -52,6 +52,26 @@ TEST(PipeClientNoServer, RunsInProcessAndSaysWhy)
     qelQuit();
 }
 
+TEST(PipeClientNoServer, InitialisedProcessStaysInProcessWhenAServerAppears)
+{
+    ASSERT_EQ(qelInit(), 0);
+    ASSERT_EQ(qelIsInProcess(), 1);
+    {
+        FakeServer server(ptEchoReply);
+        ASSERT_TRUE(ptWaitForPipe(5000));
+        tsClearLog();
+        // the open-all calls qelInit again before its first walk
+        EXPECT_EQ(qelInit(), 0);
+        EXPECT_EQ(qelIsInProcess(), 1);
+        EXPECT_EQ(tsLogCount("Found named pipe"), 0);
+        EXPECT_EQ(server.count(), 0u);
+        Orvex r = ptRecord(0, ctGetState);
+        EXPECT_EQ(qelCmd(qelOpen(0), &r), 0);
+        EXPECT_EQ(server.count(), 0u);
+    }
+    qelQuit();
+}
+
 TEST_F(PipeClient, FoundServerAndSwitchedToMessageMode)
 {
     std::string log = tsLogText();
