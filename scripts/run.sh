@@ -1,11 +1,39 @@
 #!/bin/sh
 # Set-up, build, and the main job: the host driving the simulated recorder.
+#   run.sh            a session through the channel interface
+#   run.sh records    the same host walking raw records over qelCmd
+#   run.sh shared     two processes: a server host and a client driving its channels
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" >/dev/null
 "$root/tests/wine-prefix.sh" start "$root/build"
+run="$root/tests/wine-run.sh"
+host="$root/build/bin/qelhost.exe"
 rc=0
-"$root/tests/wine-run.sh" "$root/build/bin/qelhost.exe" "$@" || rc=$?
+if [ "$1" = "shared" ]; then
+    work=$(mktemp -d)
+    mkfifo "$work/stdin"
+    # the server serves until a line arrives on its standard input
+    "$run" "$host" --serve <"$work/stdin" >"$work/server.log" 2>&1 &
+    server=$!
+    exec 3>"$work/stdin"
+    for _ in $(seq 1 100); do
+        grep -q "serving" "$work/server.log" 2>/dev/null && break
+        sleep 0.2
+    done
+    echo "--- server:"
+    cat "$work/server.log"
+    echo "--- client:"
+    "$run" "$host" --client || rc=$?
+    echo >&3
+    exec 3>&-
+    wait "$server" || rc=$?
+    echo "--- server after the client:"
+    sed -n '/serving/,$p' "$work/server.log" | tail -n +2
+    rm -rf "$work"
+else
+    "$run" "$host" "$@" || rc=$?
+fi
 "$root/tests/wine-prefix.sh" stop "$root/build"
 exit $rc
