@@ -2,6 +2,7 @@
 // and the table exports, through qel.dll and the modules' journal.
 #include "apitest.h"
 #include "koutil.h"
+#include <string.h>
 
 // Sub-channels a module was asked to open, in order.
 static std::vector<int64_t> opens(const std::string &module)
@@ -99,6 +100,44 @@ TEST_F(Table, IndicesHandlesAndTheSyncRowLast)
     EXPECT_EQ(qelPause(128), -1);
     EXPECT_EQ(qelPause(-1), -1);
     EXPECT_EQ(cmdCount(), 0u);
+}
+
+TEST_F(Table, EveryCoreChannelOpenFillsAllRowsAndTheSyncRow)
+{
+    IN_CHILD();
+    setScript("qelint.dll channels 64\nqelext.dll channels 64\nqelnet2.dll channels 128\n");
+    // 256 core rows and the sync row after them
+    EXPECT_EQ(qelGetMaxChannels(), 257);
+    EXPECT_EQ(qelGetMaxInternalChannels(), 64);
+    EXPECT_EQ(qelGetMaxNetworkChannels(), 128);
+    EXPECT_EQ(opens("qelint.dll").size(), 64u);
+    EXPECT_EQ(opens("qelext.dll").size(), 64u);
+    EXPECT_EQ(opens("qelnet2.dll").size(), 128u);
+    EXPECT_EQ(tsJournalFind("ksync.dll", "Open").size(), 1u);
+    struct Case {
+        int32_t channel;
+        int64_t handle;
+        int32_t type;
+    } cases[] = {
+        {63, 63, qelChannelTypeInternal},   {64, 64, qelChannelTypeExternal},
+        {127, 127, qelChannelTypeExternal}, {255, 255, qelChannelTypeNetwork},
+        {qelChannelSync, qelChannelSync, qelChannelTypeSync},
+        {256, -1, -1},   // from 128 on an argument is a handle: no core channel 256
+    };
+    for (auto &c : cases) {
+        EXPECT_EQ(qelChannelToHandle(c.channel), c.handle) << c.channel;
+        EXPECT_EQ(qelGetChannelType(c.channel), c.type) << c.channel;
+    }
+    EXPECT_EQ(qelHandleToChannel(255), 255);
+    EXPECT_EQ(qelHandleToChannel(qelChannelSync), 256);
+
+    tsJournalClear();
+    EXPECT_EQ(qelPause(255), 0);
+    EXPECT_EQ(sentHandles("qelnet2.dll"), (Subs{63}));   // the module's own numbering
+    EXPECT_EQ(qelPause(qelChannelSync), 0);
+    auto sync = tsJournalFind("ksync.dll", "Cmd");
+    ASSERT_EQ(sync.size(), 1u);
+    EXPECT_EQ(sync[0].arg(0), qelChannelSync);
 }
 
 TEST_F(Table, FailingInternalOpenEndsTheInternalRange)
@@ -216,6 +255,19 @@ TEST_F(Table, NamesFromTheModuleOrByTypeAndNumber)
         EXPECT_STREQ(name, c.name);
     }
     EXPECT_EQ(qelGetChannelName(9, name), -1);
+
+    // a longer name from the module is cut to the caller's buffer
+    Orvex next = requestTemplate(ctSetValue);
+    next.cfFlags = cfCmdAlt;
+    next.dwCmdAlt = 0x7E510001;   // the simulated recorder's next-reply shaping
+    std::string spec = "for=" + std::to_string(gsChannelName) + " text='" + std::string(100, 'n') + "'";
+    strcpy((char *)&next + ORVEX_TEXT_OFFSET, spec.c_str());
+    ASSERT_EQ(qelOrvex(1, &next), 0);
+    char longName[qelChannelNameSize + 8];
+    memset(longName, 'x', sizeof(longName));
+    EXPECT_EQ(qelGetChannelName(1, longName), 0);
+    EXPECT_EQ(std::string(longName), std::string(qelChannelNameSize - 1, 'n'));
+    EXPECT_EQ(longName[qelChannelNameSize], 'x');
 
     tsJournalClear();
     EXPECT_EQ(qelGetChannelName(2, nullptr), qelChannelNameSize);

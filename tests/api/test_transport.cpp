@@ -82,6 +82,8 @@ TEST_F(Transport, EachRequestSendsItsRecord)
          with(ctPlay, 0x10506, [](Orvex &r) { r.dwCmdAlt = 6000, r.dwStart = 7, r.dwEnd = 500; })},
         {"RecordAtMs", [] { return qelRecordAtMs(1, 7000, -1, -1) >= 0 ? 0 : 1; },
          with(ctRecord, 0x10506, [](Orvex &r) { r.dwCmdAlt = 7000; })},
+        {"RecordAtMs both", [] { return qelRecordAtMs(1, 7000, 10, 20) >= 0 ? 0 : 1; },
+         with(ctRecord, 0x10506, [](Orvex &r) { r.dwCmdAlt = 7000, r.dwStart = 10, r.dwEnd = 20; })},
         {"Record", [] { return qelRecord(1); }, with(ctRecord, 0)},
         {"RecordFromTo", [] { return qelRecordFromTo(1, 100, -1); },
          with(ctRecord, 0x100, [](Orvex &r) { r.dwStart = 100; })},

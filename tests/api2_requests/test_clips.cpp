@@ -210,8 +210,18 @@ TEST_F(Clips, EdlWalkOverTwoEdits)
     ASSERT_EQ(c.size(), 1u);
     EXPECT_EQ(c[0].record.dwPosition, -1);
 
-    EXPECT_EQ(qelEDLResetToStart(60), 0);
-    EXPECT_EQ(qelEDLGetEdit(60, &in, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0), 0);
+    // an index past the table, and the sync channel, which names no row:
+    // no cursor, nothing sent, outputs untouched
+    for (int32_t none : {60, 0x10000}) {
+        tsJournalClear();
+        in = 777;
+        memset(text, 'Z', sizeof(text));
+        EXPECT_EQ(qelEDLResetToStart(none), 0) << none;
+        EXPECT_EQ(qelEDLGetEdit(none, &in, &pin, nullptr, nullptr, nullptr, nullptr, clip, text, 0), 0) << none;
+        EXPECT_EQ(in, 777u) << none;
+        EXPECT_EQ(text[0], 'Z') << none;
+        EXPECT_TRUE(cmds().empty()) << none;
+    }
 }
 
 TEST_F(Clips, EdlCursorNeverSetUpIsSentAllZero)

@@ -110,6 +110,22 @@ TEST_F(Identity, ErrorLogEntries)
     const uint16_t expectParts[7] = {0x5100 | 15, 0, 96, 0, 1, 2, 0xFF};
     for (int i = 0; i < 7; i++)
         EXPECT_EQ(p[i], expectParts[i]) << i;
+    // the queries after the two failing requests, all to index 0
+    c = cmds();
+    ASSERT_EQ(c.size(), 8u);
+    const struct {
+        uint32_t code;
+        int32_t position;
+    } queries[] = {{10005, -1}, {10005, -1}, {10004, -1}, {10005, 1}, {10005, 1}};
+    for (int i = 0; i < 5; i++) {
+        const Orvex &q = c[3 + i].record;
+        EXPECT_EQ(c[3 + i].arg(0), 0) << i;
+        EXPECT_EQ(q.ctCmd, 14u) << i;
+        EXPECT_EQ(q.cfFlags, 0x10000u) << i;
+        EXPECT_EQ(q.dwCmdAlt, queries[i].code) << i;
+        EXPECT_EQ(q.dwPosition, queries[i].position) << i;
+        EXPECT_EQ(q.dwStart, -1) << i;
+    }
 
     tsJournalClear();
     // the unpacking, one distinct half in each place
