@@ -190,6 +190,12 @@ TEST_F(NetworkTable, FailedNetworkOpenWithoutEnabledEndsTheWalk)
     EXPECT_EQ(opens("qelnet2.dll"), (Subs{0, 1, 2}));
     EXPECT_EQ(qelGetMaxChannels(), 5);   // the sync row is still added
     EXPECT_EQ(qelChannelToHandle(4), qelChannelSync);
+    // a quit and a new initialisation walk again from zero
+    EXPECT_EQ(qelQuit(), 0);
+    EXPECT_EQ(qelGetMaxChannels(), 5);
+    EXPECT_EQ(qelGetMaxInternalChannels(), 2);
+    EXPECT_EQ(qelGetMaxNetworkChannels(), 2);
+    EXPECT_EQ(qelChannelToHandle(3), 129);
 }
 
 TEST_F(Table, WithoutInternalChannelsEveryRequestWalksAgain)

@@ -132,10 +132,11 @@ TEST_F(Identity, ErrorLogEntries)
     shape(0, 10005, "pos=4 start=99 cmdalt=0x11112222 audio=0x33334444 video=0x55556666 "
                     "info=0x77778888 text='packed'");
     index = 4;
-    EXPECT_EQ(qelGetError(&index, &value, text, &p[0], nullptr, &p[2], &p[3], &p[4], &p[5], &p[6]), 4);
+    EXPECT_EQ(qelGetError(&index, &value, text, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6]), 4);
     EXPECT_EQ(value, 99);
     EXPECT_STREQ(text, "packed");
     EXPECT_EQ(p[0], 0x1111);
+    EXPECT_EQ(p[1], 0x2222);
     EXPECT_EQ(p[2], 0x4444);
     EXPECT_EQ(p[3], 0x5555);
     EXPECT_EQ(p[4], 0x6666);
