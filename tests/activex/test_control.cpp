@@ -257,6 +257,11 @@ AX_CHANNEL_TEST(ChannelTest, CurrentChannel)
     EXPECT_EQ(0, r);
     ctl->GetCurChannel(&cur);
     EXPECT_EQ(99, cur);
+    // no such channel: its export writes no name, the text is empty
+    Bstr noName;
+    EXPECT_EQ(S_OK, ctl->GetCurChannelName(noName.out()));
+    ASSERT_NE(nullptr, noName.b);
+    EXPECT_EQ("", noName.text());
     EXPECT_EQ(S_OK, ctl->SetCurChannel(2, &r));
     EXPECT_EQ(0, r);
     ctl->GetMaxChannels(&r);

@@ -193,3 +193,24 @@ TEST(SqlWrap, BinaryCodecRoundTrips)
     CSQLite3Buffer buf;
     EXPECT_STREQ(buf.format("%Q-%d", "it's", 3), "'it''s'-3");
 }
+
+// Closing while a statement is still alive (another thread has not
+// finalised it yet): the connection is closed all the same once the
+// statement goes, so the file is free to delete.
+TEST(SqlWrap, CloseWithALiveStatementReleasesTheFile)
+{
+    std::string path = freshDb("wrapclose.db");
+    CSQLite3DataBase db;
+    db.open(path.c_str());
+    db.execDML("create table t (a integer)");
+    db.execDML("insert into t values (1)");
+    {
+        CSQLite3Statement st = db.compileStatement("select a from t");
+        CSQLite3Query q = st.execQuery();
+        EXPECT_FALSE(q.eof());
+        db.close();
+        EXPECT_FALSE(db.isOpen());
+        EXPECT_EQ(messageOf([&] { db.execDML("select 1"); }), "CPPSQLITE_ERROR[1000]: Database not open");
+    }
+    EXPECT_TRUE(DeleteFileA(path.c_str())) << GetLastError();
+}

@@ -311,3 +311,39 @@ TEST_F(MetaBaseTags, ThreadsShareTheConnection)
         EXPECT_EQ(sqlTagRows(path, job.table).size(), (size_t)kTags) << job.table;
     }
 }
+
+// Texts stored longer than the callers' buffers (written by another
+// program): every copy out stops at its buffer, 259 characters and a zero
+// for the 260-byte ones, the list at QEL_MB_LIST_LEN.
+TEST_F(MetaBaseTags, LongStoredTextsStayInTheirBuffers)
+{
+    std::string sub(300, 's'), longTag(400, 'G');
+    std::string table = "T1?" + sub + "$" + std::string(300, 'x');
+    std::string create = "CREATE TABLE \"" + table +
+                         "\" (MetaDataTag char(512), sValue char(512), iValue integer, Type integer)";
+    ASSERT_EQ(execOther(path, create.c_str()), SQLITE_OK);
+    std::string row = "insert into \"" + table + "\" values ('" + longTag + "', '" + std::string(500, 'v') +
+                      "', 0, 1)";
+    for (int i = 0; i < 4; i++)
+        ASSERT_EQ(execOther(path, row.c_str()), SQLITE_OK);
+
+    struct Buf {
+        char b[QEL_MB_LIST_LEN + 64];
+        Buf() { memset(b, '#', sizeof(b)); b[0] = 0; }
+    };
+    Buf tag, value, name, subName, suffix, list;
+    int32_t iv = 0, type = 0;
+    ASSERT_EQ(qelMetaBaseGetTag(table.c_str(), 0, tag.b, value.b, &iv, &type), 1);
+    ASSERT_EQ(qelMetaBaseFileName(0, name.b, subName.b, suffix.b, "", 0, 0), 1);
+    EXPECT_STREQ(name.b, "T1");
+    EXPECT_GE(qelMetaBaseGetAllTags(table.c_str(), list.b), 0);
+    struct { const char *what; Buf *buf; size_t size; } outs[] = {
+        {"tag", &tag, 260}, {"value", &value, 260}, {"subName", &subName, 260},
+        {"suffix", &suffix, 260}, {"list", &list, QEL_MB_LIST_LEN}};
+    for (auto &o : outs) {
+        EXPECT_LE(strnlen(o.buf->b, sizeof(o.buf->b)), o.size - 1) << o.what;
+        EXPECT_EQ(o.buf->b[o.size], '#') << o.what;
+    }
+    EXPECT_EQ(strlen(tag.b), 259u);
+    EXPECT_EQ(std::string(subName.b), sub.substr(0, 259));
+}

@@ -7,6 +7,7 @@
 #include "koutil.h"
 #include "imgcheck.h"
 #include "recordfile.h"
+#include "sqlite3.h"
 #include "testsupport.h"
 #include <gtest/gtest.h>
 
@@ -221,6 +222,35 @@ TEST(ReplayMarks, NoRecordSource)
     stopRecording();
 }
 
+// The threads start before anything records: a recording begun later is
+// found for the next mark, not only at the thread's start.
+TEST(ReplayMarks, RecordFileFoundAfterTheThreadsStarted)
+{
+    stopRecording();
+    newGame("Game1");
+    addPlay("Game1", 1);
+    // both threads start again and find no record file
+    std::string path = metabasePath();
+    ASSERT_EQ(qelMetaBaseClose(), 0);
+    Orvex open = mbRecord(ctSetValue, gsMBOpen, "x", path);
+    ASSERT_EQ(qelMetaBaseCmd(&open), 1);
+    Sleep(200);
+    startRecording();
+    const std::string p1 = "Game1?Play1$";
+    std::string picon = mediaDir() + "picons\\00000600.picon.jpg";
+    DeleteFileA(picon.c_str());
+    ASSERT_EQ(setMark(p1, "REPLAY1", 600), 600);
+    advanceClock(24000); // the icon's frame 645 is recorded now
+    Sleep(40);
+    qelGetState(1);
+    MarkCtx ctx{p1, "REPLAY1", {}};
+    ASSERT_TRUE(waitFor(8000, piconReady, &ctx)) << tsLogText();
+    EXPECT_EQ(ctx.reply.dwPosition, 1);
+    EXPECT_EQ(std::string(ctx.reply.szFileName), picon);
+    EXPECT_TRUE(imgLooksJpeg(tsReadFile(picon)));
+    stopRecording();
+}
+
 TEST(ReplayMarks, DeletePiconsBesideTheRecordFile)
 {
     newGame("Game1");
@@ -275,6 +305,53 @@ TEST(WorkerThreads, StopAndRestartLoseNoMark)
         EXPECT_TRUE(waitFor(8000, piconReady, &ctx)) << tag;
         EXPECT_EQ(ctx.reply.dwPosition, 4) << tag;
     }
+    stopRecording();
+}
+
+// A pass whose write fails (a trigger refuses the play's REPLAY_COUNT)
+// is logged and dropped; the same thread serves the next mark.
+static bool passFailed(void *)
+{
+    return tsLogCount("ReplayMarkThread(); error while making a picon, request dropped") >= 1;
+}
+
+TEST(WorkerThreads, AFailedPassIsLoggedAndTheThreadGoesOn)
+{
+    newGame("Game1");
+    addPlay("Game1", 1);
+    addPlay("Game1", 2);
+    startRecording();
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(metabasePath().c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    for (const char *when : {"insert", "update"}) {
+        std::string sql = std::string("create trigger refuse_") + when + " before " + when +
+                          " on \"Game1?Play1$\" when new.MetaDataTag = 'REPLAY_COUNT' and new.iValue > 0 "
+                          "begin select raise(abort, 'refused'); end";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << when;
+    }
+    sqlite3_close(db);
+    DeleteFileA((mediaDir() + "picons\\00000610.picon.jpg").c_str());
+    DeleteFileA((mediaDir() + "picons\\00000620.picon.jpg").c_str());
+    tsClearLog();
+
+    const std::string p1 = "Game1?Play1$", p2 = "Game1?Play2$";
+    ASSERT_EQ(setMark(p1, "REPLAY1", 610), 610);
+    advanceClock(24000); // frames 655 and 665 are recorded now
+    Sleep(40);
+    qelGetState(1);
+    ASSERT_TRUE(waitFor(8000, passFailed, nullptr)) << tsLogText();
+    EXPECT_EQ(intTag(p1, "REPLAY_COUNT"), "0");
+
+    tsClearLog();
+    ASSERT_EQ(setMark(p2, "REPLAY1", 620), 620);
+    MarkCtx ctx{p2, "REPLAY1", {}};
+    ASSERT_TRUE(waitFor(8000, piconReady, &ctx)) << tsLogText();
+    EXPECT_EQ(ctx.reply.dwPosition, 1);
+    std::string table2 = p2;
+    EXPECT_TRUE(waitFor(
+        3000, [](void *t) { return intTag(*(std::string *)t, "REPLAY_COUNT") == "1"; }, &table2));
+    EXPECT_EQ(tsLogCount("Starting replay mark thread"), 0) << tsLogText(); // the same thread served it
     stopRecording();
 }
 

@@ -193,6 +193,8 @@ TEST_F(Report, ExportRequestOfAReviewedPlay)
         {9000, 5400, nullptr},   // capped
         {0, 5400, "ExportPlay: Next Play _TIMECODE_START = Illegal Value"},
         {1400, 5400, "ExportPlay: Next Play _TIMECODE_START = Illegal Value"}, // before the in point
+        {1450, 5400, "ExportPlay: Next Play _TIMECODE_START = Illegal Value"}, // at the in point
+        {1451, 1, nullptr},
     };
     for (auto &c : cases) {
         tsJournalClear();
