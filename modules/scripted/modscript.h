@@ -11,11 +11,14 @@
 // the answers (the file is read again whenever it changes):
 //   <module file or *> <Entry>[:<argument>] return <number>
 //   <module file or *> <Entry>[:<argument>] throw
+//   <module file or *> <Entry>[:<argument>] sleep <ms>
 //   <module file or *> channels <count>
 // Entry is the verb without the prefix (Init Start Quit Open Configure Cmd
 // Close); the optional argument matches the first argument of the call
 // (sub-channel, handle or channel number). The first matching line wins.
-// "throw" raises a C++ exception out of the entry point; "channels" sets how
+// "throw" raises a C++ exception out of the entry point; "sleep" waits,
+// journals <Entry>Woke with the argument, then answers as without the
+// rule (a call still inside the module); "channels" sets how
 // many channels the module serves. Lines starting with # are comments.
 #ifndef MODSCRIPT_H
 #define MODSCRIPT_H

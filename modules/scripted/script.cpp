@@ -18,6 +18,7 @@ struct Rule {
     int64_t arg;
     bool raise;
     int64_t value;
+    int64_t sleepMs;      // "sleep": wait, then answer as without the rule
 };
 
 struct ScriptState {
@@ -64,6 +65,7 @@ void parse(const std::string &text, std::vector<Rule> &rules)
         r.arg = 0;
         r.raise = false;
         r.value = 0;
+        r.sleepMs = 0;
         std::string e = entry;
         size_t colon = e.find(':');
         if (colon != std::string::npos) {
@@ -78,6 +80,8 @@ void parse(const std::string &text, std::vector<Rule> &rules)
             r.raise = true;
         } else if (strcmp(action, "return") == 0 && got == 4) {
             r.value = strtoll(value, NULL, 0);
+        } else if (strcmp(action, "sleep") == 0 && got == 4) {
+            r.sleepMs = strtoll(value, NULL, 0);
         } else {
             continue;
         }
@@ -151,6 +155,13 @@ bool modScriptAnswer(const char *entry, int64_t arg, int64_t *result)
         return false;
     if (r.raise)
         throw std::runtime_error(std::string("scripted exception in ") + entry);
+    if (r.sleepMs > 0) {
+        // a slow call: the journal shows when it came back out
+        Sleep((DWORD)r.sleepMs);
+        std::string woke = std::string(entry) + "Woke";
+        modJournal(woke.c_str(), 1, &arg, nullptr);
+        return false;
+    }
     *result = r.value;
     return true;
 }

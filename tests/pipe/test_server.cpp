@@ -5,6 +5,7 @@
 #include "testsupport.h"
 #include "journal.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <set>
 #include <string.h>
 
@@ -184,6 +185,7 @@ protected:
     }
     void TearDown() override
     {
+        tsSetModuleScript("");
         EXPECT_EQ(__qelQuitService(), 0);
         qelQuit();
         EXPECT_TRUE(ptWaitForNoPipe(3000)); // no instance left behind
@@ -270,6 +272,54 @@ TEST_F(ServiceHere, MalformedMessagesLeaveItServing)
     EXPECT_TRUE(answers(again));
 }
 
+// What the module gets from a short request: the bytes sent, dwSize
+// clamped to them, and zeros after them, never the tail of an earlier,
+// longer request; reads that are too short reach no module at all.
+TEST_F(ServiceHere, ShortRequestsReachTheModulePaddedWithZeros)
+{
+    tsJournalStart();
+    RawClient c;
+    ASSERT_TRUE(c.connect());
+    Orvex full = ptRecord(0, ctGetState);
+    memset(full.arbID, 'A', sizeof(full.arbID));
+    memset(full.szFileName, 'B', sizeof(full.szFileName));
+    ASSERT_EQ(c.transact(full, ORVEX_SIZE).size(), ORVEX_SIZE);
+
+    struct Case {
+        uint32_t claimed, sent;
+    } cases[] = {
+        {1116, 100}, // claims more than it sent
+        {40, 300},   // sent more than it claims
+        {5000, 1500},
+    };
+    for (const Case &k : cases) {
+        std::string msg = bytesOf(full, ORVEX_SIZE);
+        msg.resize(k.sent, 'Z');
+        memcpy(&msg[28], &k.claimed, 4);
+        ASSERT_TRUE(c.send("", 0));
+        ASSERT_TRUE(c.send("0123456789", 10));
+        ASSERT_TRUE(c.send(msg.data(), (DWORD)msg.size()));
+        ASSERT_FALSE(c.receive().empty()) << k.claimed;
+    }
+
+    auto cmds = tsJournalFind("qelint.dll", "Cmd");
+    ASSERT_EQ(cmds.size(), 1 + sizeof(cases) / sizeof(cases[0])); // nothing for 0 or 10 bytes
+    const char *first = (const char *)&cmds[0].record;
+    EXPECT_EQ(cmds[0].record.dwSize, ORVEX_SIZE);
+    EXPECT_EQ(std::string(first + 76, ORVEX_SIZE - 76), bytesOf(full, ORVEX_SIZE).substr(76));
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++) {
+        const Case &k = cases[i];
+        SCOPED_TRACE(k.claimed);
+        uint32_t valid = std::min<uint32_t>({k.claimed, k.sent, ORVEX_SIZE});
+        const Orvex &got = cmds[i + 1].record;
+        EXPECT_EQ(got.dwSize, valid);
+        EXPECT_EQ(got.dwChannel, 0);
+        EXPECT_EQ(got.ctCmd, (uint32_t)ctGetState);
+        const char *bytes = (const char *)&got;
+        EXPECT_EQ(std::string(bytes + valid, ORVEX_SIZE - valid), std::string(ORVEX_SIZE - valid, '\0'));
+    }
+}
+
 TEST_F(ServiceHere, ClientThatSendsNothing)
 {
     {
@@ -326,7 +376,10 @@ TEST_F(ServiceHere, SeveralClientsAtOnce)
 
 TEST_F(ServiceHere, StopThroughThePipeAndServeAgain)
 {
-    // clients busy on channel 0 while the stop comes
+    // clients busy on channel 0 while the stop comes, each command held
+    // inside the module for a while
+    tsJournalStart();
+    tsSetModuleScript("qelint.dll Cmd sleep 40\n");
     std::atomic<bool> busy{true};
     std::atomic<int> served{0};
     std::vector<std::thread> hammers;
@@ -343,7 +396,7 @@ TEST_F(ServiceHere, StopThroughThePipeAndServeAgain)
             }
         });
     }
-    while (served < 30)
+    while (served < 6)
         Sleep(5);
 
     RawClient c;
@@ -359,6 +412,20 @@ TEST_F(ServiceHere, StopThroughThePipeAndServeAgain)
         h.join();
     EXPECT_TRUE(ptWaitForNoPipe(2000));
     EXPECT_EQ(tsLogCount("\n[qel] StopService() "), 1);
+    // every connection was done before the first channel was closed: no
+    // command entered or was still inside a module once they began to close
+    tsSetModuleScript("");
+    std::vector<JournalEntry> calls = tsJournalRead();
+    size_t firstClose = calls.size(), lastCmd = 0;
+    for (size_t i = 0; i < calls.size(); i++) {
+        if (calls[i].entry == "Close" && firstClose == calls.size())
+            firstClose = i;
+        if (calls[i].entry == "Cmd" || calls[i].entry == "CmdWoke")
+            lastCmd = i;
+    }
+    ASSERT_LT(firstClose, calls.size()) << "the stop closed no channel";
+    EXPECT_LT(lastCmd, firstClose);
+    EXPECT_EQ(tsJournalFind("qelint.dll", "CmdWoke").size(), tsJournalFind("qelint.dll", "Cmd").size());
 
     // the listener was woken, not terminated: a new start serves at once
     ASSERT_EQ(__qelInitService(), 0);

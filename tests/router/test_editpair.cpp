@@ -209,6 +209,56 @@ TEST_F(EditPair, StatusMergeWhileRecording)
     EXPECT_EQ(P, r.dwChannel);
 }
 
+TEST_F(EditPair, ConcurrentStatusQueriesEachGetTheirOwnMerge)
+{
+    // threads asking P's state while R records, and threads asking a value
+    // of the pair: each status query and copy is a record of its own, so
+    // no reply is another thread's, and no merge ever sees R out of record
+    // and sets it up again
+    send(ctRecord);
+    at(1000);
+    Orvex want = rtRecord(ctGetState);
+    ASSERT_EQ(0, qelCmd(P, &want));
+    ASSERT_EQ((uint32_t)ctRecord, want.ctCmd);
+    tsClearLog();
+    struct Worker {
+        int64_t ch;
+        Orvex ask, want;
+        int failures;
+    } workers[6];
+    HANDLE threads[6];
+    for (int i = 0; i < 6; i++) {
+        // the others ask a value both channels get, P through a copy
+        workers[i] = {P, rtRecord(ctGetState), want, 0};
+        if (i >= 3) {
+            workers[i].ask = rtRecord(ctGetValue, cfCmdAlt, 5000);
+            workers[i].want = workers[i].ask;
+            ASSERT_EQ(-1, qelCmd(P, &workers[i].want));
+        }
+        threads[i] = CreateThread(
+            NULL, 0,
+            [](void *arg) -> DWORD {
+                Worker *w = (Worker *)arg;
+                for (int n = 0; n < 150; n++) {
+                    Orvex r = w->ask;
+                    qelCmd(w->ch, &r);
+                    if (r.ctCmd != w->want.ctCmd || r.dwChannel != w->want.dwChannel ||
+                        r.dwPosition != w->want.dwPosition)
+                        w->failures++;
+                }
+                return 0;
+            },
+            &workers[i], 0, NULL);
+        ASSERT_NE(nullptr, threads[i]);
+    }
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(6, threads, TRUE, 60000));
+    for (int i = 0; i < 6; i++) {
+        CloseHandle(threads[i]);
+        EXPECT_EQ(0, workers[i].failures) << "thread " << i;
+    }
+    EXPECT_EQ(0, tsLogCount("Setting up edit record"));
+}
+
 TEST_F(EditPair, StatusMergeAnswersTheEditState)
 {
     // in record-stop with P paused, the edit state is the answer
