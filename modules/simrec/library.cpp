@@ -36,7 +36,7 @@ struct KeptValue {
 
 struct Shape {
     uint32_t code;
-    std::string spec;
+    std::string rule;
 };
 
 struct Library {
@@ -420,11 +420,11 @@ int32_t simLibrarySet(SimChannel *c, Orvex *r, bool *handled)
     *handled = true;
     switch (r->dwCmdAlt) {
     case gsSimNextReply: {
-        std::string spec = textAt(r, offsetof(Orvex, arbID));
-        size_t p = spec.find("for=");
+        std::string rule = textAt(r, offsetof(Orvex, arbID));
+        size_t p = rule.find("for=");
         if (p == std::string::npos)
             return -1;
-        l.shapes.push_back({(uint32_t)strtoul(spec.c_str() + p + 4, nullptr, 0), spec});
+        l.shapes.push_back({(uint32_t)strtoul(rule.c_str() + p + 4, nullptr, 0), rule});
         return 0;
     }
     case 96: {  // copy a clip
@@ -507,10 +507,10 @@ int32_t simLibrarySupported(uint32_t code)
     }
 }
 
-static bool shapeField(const std::string &spec, const char *name, std::string *value)
+static bool shapeField(const std::string &rule, const char *name, std::string *value)
 {
     std::string key = std::string(" ") + name + "=";
-    std::string s = " " + spec;
+    std::string s = " " + rule;
     size_t p = s.find(key);
     if (p == std::string::npos)
         return false;
@@ -533,22 +533,22 @@ int32_t simShapeReply(SimChannel *c, Orvex *r, int32_t result)
     for (size_t i = 0; i < l.shapes.size(); i++) {
         if (l.shapes[i].code != r->dwCmdAlt)
             continue;
-        std::string spec = l.shapes[i].spec, v;
+        std::string rule = l.shapes[i].rule, v;
         l.shapes.erase(l.shapes.begin() + (long)i);
         auto num = [](const std::string &t) { return (uint32_t)strtoll(t.c_str(), nullptr, 0); };
-        if (shapeField(spec, "result", &v)) result = (int32_t)num(v);
-        if (shapeField(spec, "flags", &v)) r->cfFlags = num(v);
-        if (shapeField(spec, "speed", &v)) r->lSpeed = (int32_t)num(v);
-        if (shapeField(spec, "video", &v)) r->dwVideoChannels = num(v);
-        if (shapeField(spec, "audio", &v)) r->dwAudioChannels = num(v);
-        if (shapeField(spec, "info", &v)) r->dwInfoChannels = num(v);
-        if (shapeField(spec, "cmdalt", &v)) r->dwCmdAlt = num(v);
-        if (shapeField(spec, "pos", &v)) r->dwPosition = (int32_t)num(v);
-        if (shapeField(spec, "start", &v)) r->dwStart = (int32_t)num(v);
-        if (shapeField(spec, "end", &v)) r->dwEnd = (int32_t)num(v);
-        if (shapeField(spec, "size", &v)) r->dwSize = num(v);
-        if (shapeField(spec, "id", &v)) memcpy(r->arbID, v.data(), v.size() < 8 ? v.size() : 8);
-        if (shapeField(spec, "text", &v)) putText(r, offsetof(Orvex, arbID), v);
+        if (shapeField(rule, "result", &v)) result = (int32_t)num(v);
+        if (shapeField(rule, "flags", &v)) r->cfFlags = num(v);
+        if (shapeField(rule, "speed", &v)) r->lSpeed = (int32_t)num(v);
+        if (shapeField(rule, "video", &v)) r->dwVideoChannels = num(v);
+        if (shapeField(rule, "audio", &v)) r->dwAudioChannels = num(v);
+        if (shapeField(rule, "info", &v)) r->dwInfoChannels = num(v);
+        if (shapeField(rule, "cmdalt", &v)) r->dwCmdAlt = num(v);
+        if (shapeField(rule, "pos", &v)) r->dwPosition = (int32_t)num(v);
+        if (shapeField(rule, "start", &v)) r->dwStart = (int32_t)num(v);
+        if (shapeField(rule, "end", &v)) r->dwEnd = (int32_t)num(v);
+        if (shapeField(rule, "size", &v)) r->dwSize = num(v);
+        if (shapeField(rule, "id", &v)) memcpy(r->arbID, v.data(), v.size() < 8 ? v.size() : 8);
+        if (shapeField(rule, "text", &v)) putText(r, offsetof(Orvex, arbID), v);
         break;
     }
     return result;

@@ -266,8 +266,8 @@ TEST_F(Table, NamesFromTheModuleOrByTypeAndNumber)
     Orvex next = requestTemplate(ctSetValue);
     next.cfFlags = cfCmdAlt;
     next.dwCmdAlt = 0x7E510001;   // the simulated recorder's next-reply shaping
-    std::string spec = "for=" + std::to_string(gsChannelName) + " text='" + std::string(100, 'n') + "'";
-    strcpy((char *)&next + ORVEX_TEXT_OFFSET, spec.c_str());
+    std::string rule = "for=" + std::to_string(gsChannelName) + " text='" + std::string(100, 'n') + "'";
+    strcpy((char *)&next + ORVEX_TEXT_OFFSET, rule.c_str());
     ASSERT_EQ(qelOrvex(1, &next), 0);
     char longName[qelChannelNameSize + 8];
     memset(longName, 'x', sizeof(longName));

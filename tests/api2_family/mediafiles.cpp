@@ -26,7 +26,7 @@ static std::string list(const char *type, const std::string &body)
     return chunk("LIST", std::string(type, 4) + body);
 }
 
-bool writeAvi(const std::string &path, const AviSpec &sp)
+bool writeAvi(const std::string &path, const AviLayout &sp)
 {
     uint32_t absH = (uint32_t)(sp.height < 0 ? -sp.height : sp.height);
     uint32_t frameBytes = sp.fourcc == 0 ? (uint32_t)sp.width * absH * (sp.bits / 8) : 4096;

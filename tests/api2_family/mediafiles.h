@@ -5,7 +5,7 @@
 #include <stdint.h>
 #include <string>
 
-struct AviSpec {
+struct AviLayout {
     bool video = true;
     bool audio = false;
     int32_t width = 1920;
@@ -20,7 +20,7 @@ struct AviSpec {
 
 // Writes an AVI file with a hdrl list (avih, one strl per stream) and a
 // movi list. Returns false when the file could not be written.
-bool writeAvi(const std::string &path, const AviSpec &spec);
+bool writeAvi(const std::string &path, const AviLayout &rule);
 
 // Writes a descriptor file: "FWDESC 1" and the given body lines.
 bool writeDescriptor(const std::string &path, const std::string &body);

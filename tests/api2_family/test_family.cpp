@@ -50,7 +50,7 @@ static uint32_t at32(const void *rec, size_t off)
 TEST(Fileward, AviVideoRecordAtItsByteOffsets)
 {
     std::string path = tsConfigDir() + "rgb.avi";
-    AviSpec sp;
+    AviLayout sp;
     sp.width = 64;
     sp.height = -48;     // top-down
     sp.bits = 32;
@@ -80,7 +80,7 @@ TEST(Fileward, AviVideoRecordAtItsByteOffsets)
 TEST(Fileward, AviWithAudioAndACompressedVideoStream)
 {
     std::string path = tsConfigDir() + "dv.avi";
-    AviSpec sp;
+    AviLayout sp;
     sp.width = 720;
     sp.height = 576;
     sp.fourcc = fccLow("dvsd");

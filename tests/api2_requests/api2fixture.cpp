@@ -37,13 +37,13 @@ std::vector<JournalEntry> Api2Test::cmds()
     return out;
 }
 
-void Api2Test::shape(int32_t channel, uint32_t code, const std::string &spec)
+void Api2Test::shape(int32_t channel, uint32_t code, const std::string &rule)
 {
     Orvex r;
     InitCmdRecord(&r, ctSetValue);
     r.cfFlags = cfCmdAlt;
     r.dwCmdAlt = gsSimNextReply;
-    std::string text = "for=" + std::to_string(code) + " " + spec;
+    std::string text = "for=" + std::to_string(code) + " " + rule;
     memcpy((char *)&r + ORVEX_TEXT_OFFSET, text.c_str(), std::min(text.size() + 1, (size_t)ORVEX_TEXT_LEN - 1));
     ASSERT_EQ(qelOrvex(channel, &r), 0);
     tsJournalClear();

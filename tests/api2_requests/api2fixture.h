@@ -36,8 +36,8 @@ protected:
     // clear (qelint.dll and qelext.dll).
     std::vector<JournalEntry> cmds();
     // Makes the next reply to value code `code` on the channel take the
-    // fields of spec (see modules/simrec/simlib.h).
-    void shape(int32_t channel, uint32_t code, const std::string &spec);
+    // fields of rule (see modules/simrec/simlib.h).
+    void shape(int32_t channel, uint32_t code, const std::string &rule);
     // Sets a value the simulated recorder keeps, without journal trace.
     void keep(int32_t channel, uint32_t code, int32_t value);
 };

@@ -41,17 +41,17 @@ TEST_F(Clips, WalkTheClipList)
 TEST_F(Clips, NextClipEndsOnEachEndForm)
 {
     const int ch = 1;
-    struct Case { const char *spec; } cases[] = {
+    struct Case { const char *rule; } cases[] = {
         {"id='CLIPA   '"},                 // the id it was given
         {"id='        '"},                 // 8 spaces
         {"id='CLIPQ   ' start=-1 end=-1"}, // no in and out point
         {"id='CLIPQ   ' result=-1"},       // a refused request
     };
     for (const Case &k : cases) {
-        shape(ch, 90, k.spec);
+        shape(ch, 90, k.rule);
         char clip[9] = "CLIPA   ";
         EXPECT_EQ(qelGetNextClip(ch, clip), clip);
-        EXPECT_EQ(clip[0], 0) << k.spec;
+        EXPECT_EQ(clip[0], 0) << k.rule;
     }
     shape(ch, 90, "id='CLIPQ   ' start=-1 end=5");
     char clip[9] = "CLIPA   ";

@@ -57,7 +57,7 @@ TEST_F(FileCheck, MatchingAviFile)
     const int ch = 1;
     setChannel(ch, kHd25);
     std::string path = tsConfigDir() + "match.avi";
-    AviSpec sp;
+    AviLayout sp;
     sp.fourcc = fccLow("UYVY");
     sp.bits = 16;
     ASSERT_TRUE(writeAvi(path, sp));
@@ -172,7 +172,7 @@ TEST_F(FileCheck, FilesWithoutVideoSpecialClipsAndFailures)
     EXPECT_EQ(o.fourcc, 0xBBBBu);
     EXPECT_EQ(o.type, 0xAAAAu);
     EXPECT_TRUE(cmds().empty());
-    AviSpec sp;
+    AviLayout sp;
     sp.video = false;
     sp.audio = true;
     std::string audioAvi = tsConfigDir() + "audio.avi";
@@ -213,7 +213,7 @@ TEST_F(FileCheck, ApplyPathSwitchesTheChannel)
     const int ch = 5;
     setChannel(ch, kHd25);
     std::string path = tsConfigDir() + "dnx720.avi";
-    AviSpec sp;
+    AviLayout sp;
     sp.width = 1280;
     sp.height = 720;
     sp.rate = 50;
