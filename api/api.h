@@ -66,6 +66,9 @@ bool apiStoreEdlCursor(uint32_t row, const Orvex *cursor);
 // The request template: zero, magic, size 1116, channel -1, the command,
 // flags 0, speed not set, all masks, dwCmdAlt 0, positions -1.
 void InitRequestRecord(Orvex *record, uint32_t command);
+// The request template for a value command (GetValue, SetValue,
+// ValueSupport): cfCmdAlt and the given flags, the value code in dwCmdAlt.
+void InitValueRequest(Orvex *record, uint32_t command, uint32_t code, uint32_t flags);
 
 // Copies a zero-terminated text into the record from offset 76 or 85 (or
 // any text field), cut to fit what remains of the record.

@@ -11,9 +11,7 @@ extern "C" int32_t qelGetClipInfo(int32_t channel, char *clip, uint32_t *start, 
     if (!clip)
         return -2;
     Orvex r;
-    InitRequestRecord(&r, ctGetValue);
-    r.cfFlags = cfCmdAlt | cfClipID;
-    r.dwCmdAlt = gsClipInfo;
+    InitValueRequest(&r, ctGetValue, gsClipInfo, cfClipID);
     CopyClipName(r.arbID, clip);
     r.szFileName[0] = 0;
     if (DispatchChannelCmd((uint32_t)channel, &r) == -1)

@@ -14,9 +14,7 @@ extern "C" char *qelGetNextClip(int32_t channel, char *clip)
     char before[8];
     memcpy(before, clip, sizeof(before));
     Orvex r;
-    InitRequestRecord(&r, ctGetValue);
-    r.cfFlags = cfCmdAlt | cfClipID;
-    r.dwCmdAlt = gsNextClip;
+    InitValueRequest(&r, ctGetValue, gsNextClip, cfClipID);
     CopyClipName(r.arbID, clip);
     if (DispatchChannelCmd((uint32_t)channel, &r) == -1 || memcmp(r.arbID, before, 8) == 0 ||
         memcmp(r.arbID, kEmptyId, 8) == 0 || (r.dwStart == -1 && r.dwEnd == -1)) {
@@ -42,9 +40,7 @@ extern "C" int32_t qelSetMetaData(int32_t channel, const char *clip, int32_t ind
     if (!apiResolves(channel))
         return 0;
     Orvex r;
-    InitRequestRecord(&r, ctSetValue);
-    r.cfFlags = cfCmdAlt | cfClipID | cfStart | cfPosition;
-    r.dwCmdAlt = gsMetaData;
+    InitValueRequest(&r, ctSetValue, gsMetaData, cfClipID | cfStart | cfPosition);
     r.dwPosition = index;
     if (clip) {
         // unpadded, but kept inside the 9-byte clip id field
@@ -65,9 +61,7 @@ extern "C" int32_t qelGetMetaData(int32_t channel, const char *clip8, const char
     if (!apiResolves(channel))
         return 0;
     Orvex r;
-    InitRequestRecord(&r, ctGetValue);
-    r.cfFlags = cfCmdAlt | cfClipID | cfStart | cfPosition;
-    r.dwCmdAlt = gsMetaData;
+    InitValueRequest(&r, ctGetValue, gsMetaData, cfClipID | cfStart | cfPosition);
     r.dwPosition = index;
     r.dwStart = index;
     if (clip8)

@@ -75,9 +75,7 @@ extern "C" int32_t qelEDLSetExtendedInfo(int32_t channel, int32_t speed, int32_t
     if (!apiResolves(channel))
         return 0;
     Orvex r;
-    InitRequestRecord(&r, ctSetValue);
-    r.cfFlags = cfCmdAlt | cfClipID | cfEnd | cfStart | cfPosition | cfSpeed;
-    r.dwCmdAlt = gsEDLExtInfo;
+    InitValueRequest(&r, ctSetValue, gsEDLExtInfo, cfClipID | cfEnd | cfStart | cfPosition | cfSpeed);
     r.lSpeed = speed;
     r.dwPosition = position;
     r.dwStart = start;
@@ -95,9 +93,7 @@ extern "C" int32_t qelEDLGetExtendedInfo(int32_t channel, int32_t speed, int32_t
     if (!apiResolves(channel))
         return 0;
     Orvex r;
-    InitRequestRecord(&r, ctGetValue);
-    r.cfFlags = cfCmdAlt | cfClipID | cfPosition | cfSpeed;
-    r.dwCmdAlt = gsEDLExtInfo;
+    InitValueRequest(&r, ctGetValue, gsEDLExtInfo, cfClipID | cfPosition | cfSpeed);
     r.lSpeed = speed;
     r.dwPosition = position;
     DispatchChannelCmd((uint32_t)channel, &r);
@@ -113,9 +109,7 @@ extern "C" int32_t qelGetLastChangeXferMs(int32_t channel)
     if (!apiUsable(channel))
         return 0;
     Orvex r;
-    InitRequestRecord(&r, ctGetValue);
-    r.cfFlags = cfCmdAlt;
-    r.dwCmdAlt = gsLastChangeXferMs;
+    InitValueRequest(&r, ctGetValue, gsLastChangeXferMs, 0);
     DispatchChannelCmd((uint32_t)channel, &r);
     return r.lSpeed;
 }
@@ -125,9 +119,7 @@ extern "C" int32_t qelGetLastChangeMs(int32_t channel, int32_t position, uint32_
     if (!apiUsable(channel))
         return 0;
     Orvex r;
-    InitRequestRecord(&r, ctGetValue);
-    r.cfFlags = cfCmdAlt | cfPosition;
-    r.dwCmdAlt = gsLastChangeMs;
+    InitValueRequest(&r, ctGetValue, gsLastChangeMs, cfPosition);
     r.dwPosition = position;
     int32_t result = DispatchChannelCmd((uint32_t)channel, &r);
     if (numClips)

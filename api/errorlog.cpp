@@ -18,9 +18,7 @@ static bool askErrors(Orvex *r, int32_t position)
 extern "C" int32_t qelSetErrorLog(int32_t value)
 {
     Orvex r;
-    InitRequestRecord(&r, ctSetValue);
-    r.cfFlags = cfCmdAlt;
-    r.dwCmdAlt = gsErrorLog;
+    InitValueRequest(&r, ctSetValue, gsErrorLog, 0);
     r.dwPosition = value;
     int32_t result = 0;
     return apiSendToFirst(&r, &result) == 0 ? result : 0;
@@ -29,9 +27,7 @@ extern "C" int32_t qelSetErrorLog(int32_t value)
 extern "C" int32_t qelGetErrorLogMs(void)
 {
     Orvex r;
-    InitRequestRecord(&r, ctGetValue);
-    r.cfFlags = cfCmdAlt;
-    r.dwCmdAlt = gsErrorLogMs;
+    InitValueRequest(&r, ctGetValue, gsErrorLogMs, 0);
     int32_t result = 0;
     return apiSendToFirst(&r, &result) == 0 ? r.dwPosition : 0;
 }

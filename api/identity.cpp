@@ -29,9 +29,7 @@ static char *replyText(const Orvex *r)
 static char *versionText(uint32_t code)
 {
     Orvex r;
-    InitRequestRecord(&r, ctGetValue);
-    r.cfFlags = cfCmdAlt;
-    r.dwCmdAlt = code;
+    InitValueRequest(&r, ctGetValue, code, 0);
     int32_t result = 0;
     if (apiSendToFirst(&r, &result) != 0 || result == -1)
         return nullptr;
@@ -48,9 +46,7 @@ extern "C" char *qelGetQELType(int32_t channel)
     if (OpenAllChannels(&ch, nullptr) != 0)
         return nullptr;
     Orvex r;
-    InitRequestRecord(&r, ctGetValue);
-    r.cfFlags = cfCmdAlt;
-    r.dwCmdAlt = gsQELType;
+    InitValueRequest(&r, ctGetValue, gsQELType, 0);
     if (DispatchChannelCmd((uint32_t)channel, &r) == -1)
         return nullptr;
     return replyText(&r);
@@ -61,9 +57,7 @@ extern "C" int32_t qelGetSuperImpose(int32_t channel)
     if (!apiUsable(channel))
         return 0;
     Orvex r;
-    InitRequestRecord(&r, ctGetValue);
-    r.cfFlags = cfCmdAlt;
-    r.dwCmdAlt = gsSuperImpose;
+    InitValueRequest(&r, ctGetValue, gsSuperImpose, 0);
     DispatchChannelCmd((uint32_t)channel, &r);
     return r.dwPosition;
 }
@@ -73,9 +67,7 @@ extern "C" int32_t qelSetSuperImpose(int32_t channel, int32_t state)
     if (!apiUsable(channel))
         return 0;
     Orvex r;
-    InitRequestRecord(&r, ctSetValue);
-    r.cfFlags = cfCmdAlt;
-    r.dwCmdAlt = gsSuperImpose;
+    InitValueRequest(&r, ctSetValue, gsSuperImpose, 0);
     r.dwPosition = state;
     return DispatchChannelCmd((uint32_t)channel, &r);
 }

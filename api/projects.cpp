@@ -14,9 +14,7 @@ extern "C" int32_t qelGetPiconName(char *buffer)
     if (!buffer)
         return qelFileNameSize;
     Orvex r;
-    InitRequestRecord(&r, ctGetValue);
-    r.cfFlags = cfCmdAlt | cfClipID | cfPosition;
-    r.dwCmdAlt = gsPiconName;
+    InitValueRequest(&r, ctGetValue, gsPiconName, cfClipID | cfPosition);
     r.dwPosition = 0;
     // the buffer holds a clip id in its first 9 bytes and a second text
     // from its tenth byte, all within its 260 bytes
@@ -53,9 +51,7 @@ extern "C" int32_t qelXMLProjectSave(const char *path)
     // one record carries the two preparation steps and the save; each
     // request starts from what the previous reply left in it
     Orvex r;
-    InitRequestRecord(&r, ctSetValue);
-    r.cfFlags = cfCmdAlt;
-    r.dwCmdAlt = gsProjectSaveStep1;
+    InitValueRequest(&r, ctSetValue, gsProjectSaveStep1, 0);
     qelCmd((int64_t)handle, &r);
     r.ctCmd = ctSetValue;
     r.cfFlags = cfCmdAlt;
@@ -91,9 +87,7 @@ extern "C" int32_t qelGetNumberOfBackUps(int32_t channel, int32_t *number, int32
     if (!apiUsable(channel))
         return 0;
     Orvex r;
-    InitRequestRecord(&r, ctGetValue);
-    r.cfFlags = cfCmdAlt | cfStart | cfPosition;
-    r.dwCmdAlt = gsBackUps;
+    InitValueRequest(&r, ctGetValue, gsBackUps, cfStart | cfPosition);
     r.dwPosition = 0;
     r.dwStart = start;
     DispatchChannelCmd((uint32_t)channel, &r);
@@ -107,9 +101,7 @@ extern "C" int32_t qelSetBackUpNumber(int32_t channel, int32_t number, int32_t s
     if (!apiUsable(channel))
         return -1;
     Orvex r;
-    InitRequestRecord(&r, ctSetValue);
-    r.cfFlags = cfCmdAlt | cfStart | cfPosition;
-    r.dwCmdAlt = gsBackUps;
+    InitValueRequest(&r, ctSetValue, gsBackUps, cfStart | cfPosition);
     r.dwPosition = number;
     r.dwStart = start;
     return DispatchChannelCmd((uint32_t)channel, &r);

@@ -8,6 +8,13 @@ void InitRequestRecord(Orvex *record, uint32_t command)
     record->dwCmdAlt = 0;
 }
 
+void InitValueRequest(Orvex *record, uint32_t command, uint32_t code, uint32_t flags)
+{
+    InitRequestRecord(record, command);
+    record->cfFlags = cfCmdAlt | flags;
+    record->dwCmdAlt = code;
+}
+
 void apiPutText(Orvex *record, size_t offset, const char *text)
 {
     if (!text || offset >= sizeof(Orvex))

@@ -204,9 +204,7 @@ extern "C" int32_t qelPlayAtMs(int32_t channel, uint32_t lMs)
     if (!apiResolves(channel))
         return 0;
     Orvex r;
-    InitRequestRecord(&r, ctPlay);
-    r.cfFlags = cfCmdAlt | cfAtMsAux | cfAtMs;
-    r.dwCmdAlt = lMs;
+    InitValueRequest(&r, ctPlay, lMs, cfAtMsAux | cfAtMs);
     DispatchChannelCmd((uint32_t)channel, &r);
     return r.dwPosition;
 }
@@ -216,9 +214,7 @@ extern "C" int32_t qelPlayFromToAtMs(int32_t channel, uint32_t lMs, int32_t lSta
     if (!apiResolves(channel))
         return 0;
     Orvex r;
-    InitRequestRecord(&r, ctPlay);
-    r.cfFlags = cfCmdAlt | cfAtMsAux | cfAtMs;
-    r.dwCmdAlt = lMs;
+    InitValueRequest(&r, ctPlay, lMs, cfAtMsAux | cfAtMs);
     r.dwStart = lStart;
     r.dwEnd = lEnd;
     if (lStart != -1)
@@ -234,9 +230,7 @@ extern "C" int32_t qelRecordAtMs(int32_t channel, uint32_t lMs, int32_t lStart, 
     if (!apiResolves(channel))
         return 0;
     Orvex r;
-    InitRequestRecord(&r, ctRecord);
-    r.cfFlags = cfCmdAlt | cfEnd | cfStart | cfAtMsAux | cfAtMs;
-    r.dwCmdAlt = lMs;
+    InitValueRequest(&r, ctRecord, lMs, cfEnd | cfStart | cfAtMsAux | cfAtMs);
     r.dwStart = lStart;
     r.dwEnd = lEnd;
     DispatchChannelCmd((uint32_t)channel, &r);
@@ -316,9 +310,7 @@ static const char *extensionOf(const char *path)
 static void completeRecordName(int32_t channel, const char *name, char *out, size_t outSize)
 {
     Orvex q;
-    InitRequestRecord(&q, ctGetValue);
-    q.cfFlags = cfCmdAlt;
-    q.dwCmdAlt = gsRecordDir;
+    InitValueRequest(&q, ctGetValue, gsRecordDir, 0);
     DispatchChannelCmd((uint32_t)channel, &q);
     char folder[ORVEX_TEXT_LEN];
     apiGetText(&q, ORVEX_TEXT_OFFSET, folder, sizeof(folder));
@@ -385,9 +377,7 @@ extern "C" int32_t qelCleanRecordWipeDrive(int32_t channel, int32_t wipe)
     if (!apiResolves(channel))
         return -1;
     Orvex r;
-    InitRequestRecord(&r, ctSetValue);
-    r.cfFlags = cfCmdAlt | cfEnd | cfStart | cfPosition;
-    r.dwCmdAlt = gsSysWipeDrive;
+    InitValueRequest(&r, ctSetValue, gsSysWipeDrive, cfEnd | cfStart | cfPosition);
     r.dwPosition = wipe ? 1 : 0;
     r.dwStart = (int32_t)kWipeGuard1;
     r.dwEnd = (int32_t)kWipeGuard2;

@@ -10,9 +10,7 @@ extern "C" int32_t qelValueSupported(int32_t channel, uint32_t code)
     if (!apiUsable(channel))
         return 0;
     Orvex r;
-    InitRequestRecord(&r, ctValueSupport);
-    r.cfFlags = cfCmdAlt;
-    r.dwCmdAlt = code;
+    InitValueRequest(&r, ctValueSupport, code, 0);
     int32_t rc = DispatchChannelCmd((uint32_t)channel, &r);
     return (rc == 0 && r.dwPosition != 0 && r.dwPosition != -1) ? 1 : 0;
 }
@@ -22,9 +20,7 @@ extern "C" int32_t qelValueGet(int32_t channel, uint32_t code, int32_t *minimum,
     if (!apiUsable(channel))
         return 0;
     Orvex r;
-    InitRequestRecord(&r, ctGetValue);
-    r.cfFlags = cfCmdAlt;
-    r.dwCmdAlt = code;
+    InitValueRequest(&r, ctGetValue, code, 0);
     DispatchChannelCmd((uint32_t)channel, &r);
     if (r.dwPosition == -1)
         return -1;
@@ -40,9 +36,7 @@ extern "C" int32_t qelValueSet(int32_t channel, uint32_t code, int32_t setting)
     if (!apiUsable(channel))
         return 0;
     Orvex r;
-    InitRequestRecord(&r, ctSetValue);
-    r.cfFlags = cfCmdAlt | cfPosition;
-    r.dwCmdAlt = code;
+    InitValueRequest(&r, ctSetValue, code, cfPosition);
     r.dwPosition = setting;
     return DispatchChannelCmd((uint32_t)channel, &r);
 }
@@ -54,9 +48,7 @@ extern "C" int32_t qelValueSet2(int32_t channel, uint32_t code, int32_t setting,
     if (!apiUsable(channel))
         return 0;
     Orvex r;
-    InitRequestRecord(&r, ctSetValue);
-    r.cfFlags = cfCmdAlt;
-    r.dwCmdAlt = code;
+    InitValueRequest(&r, ctSetValue, code, 0);
     r.dwPosition = setting;
     r.dwStart = start;
     r.dwEnd = end;
@@ -189,9 +181,7 @@ extern "C" int32_t qelGetAudioPeakRMS(int32_t channel, uint32_t audioPair, int32
     if (!apiUsable(channel))
         return 0;
     Orvex r;
-    InitRequestRecord(&r, ctGetValue);
-    r.cfFlags = cfCmdAlt | cfChannels;
-    r.dwCmdAlt = gsAudioPeakRMS;
+    InitValueRequest(&r, ctGetValue, gsAudioPeakRMS, cfChannels);
     r.dwVideoChannels = 1;
     r.dwAudioChannels = audioPair;
     r.dwInfoChannels = 0;
