@@ -8,6 +8,7 @@
 // thread's reply never lands in another thread's query.
 #include "core.h"
 #include "router.h"
+#include "../api/api.h"
 #include "koutil.h"
 #include "qelutil.h"
 #include "ksync.h"
@@ -15,13 +16,6 @@
 
 static volatile uint32_t g_editState = ctPause;
 static volatile uint32_t g_editSetupMs = 0;
-
-// The command template with dwCmdAlt 0, as the request builders use it.
-static void templateRecord(Orvex *r, uint32_t command)
-{
-    InitCmdRecord(r, command);
-    r->dwCmdAlt = 0;
-}
 
 static int32_t sendTo(int32_t channel, Orvex *record)
 {
@@ -32,14 +26,14 @@ static int32_t sendTo(int32_t channel, Orvex *record)
 // GetState of one channel into status; the channel's result.
 static int32_t statusQuery(int32_t channel, Orvex *status)
 {
-    templateRecord(status, ctPause);
+    InitRequestRecord(status, ctPause);
     status->ctCmd = ctGetState;
     return sendTo(channel, status);
 }
 
 static void copyOf(Orvex *copy, const Orvex *record)
 {
-    templateRecord(copy, ctPause);
+    InitRequestRecord(copy, ctPause);
     copyOrvex(copy, record);
 }
 

@@ -4,7 +4,7 @@
 // words that any thread may write.
 #include "core.h"
 #include "router.h"
-#include "../api/qelapi.h"
+#include "../api/api.h"
 #include "syscalls.h"
 #include "koutil.h"
 #include "qelutil.h"
@@ -71,13 +71,6 @@ static void putRecordText(Orvex *record, size_t offset, const char *text)
         n = avail - 1;
     memcpy(base + offset, text, n);
     base[offset + n] = 0;
-}
-
-// The record template the exported request builders start from.
-static void templateRecord(Orvex *r)
-{
-    InitCmdRecord(r, 0);
-    r->dwCmdAlt = 0;
 }
 
 // Requests whose text runs from offset 76 as one text (a path that must
@@ -186,7 +179,7 @@ static void runInstaller(Orvex *record)
 static void resetReplayRecord()
 {
     Orvex r;
-    templateRecord(&r);
+    InitRequestRecord(&r, 0);
     for (int32_t i = 0; i < 64; i++) {
         r.dwChannel = i;
         r.ctCmd = ctDelete;

@@ -48,6 +48,17 @@ void mbCopyCut(char *dst, size_t size, const char *src)
     dst[n] = 0;
 }
 
+std::string mbQuotedName(const char *name)
+{
+    std::string q = "\"";
+    for (const char *p = name; *p; p++) {
+        if (*p == '"')
+            q += '"';
+        q += *p;
+    }
+    return q + "\"";
+}
+
 // Builds the replaced text aside so a text that would not fit stays as it was.
 static bool replaceAll(char *text, size_t size, const char *pattern, const char *replacement)
 {

@@ -25,6 +25,8 @@ bool mbCopy(char *dst, size_t size, const char *src);
 bool mbAppend(char *dst, size_t size, const char *src);
 // Bounded copy that cuts: for reply texts whose limit is the record's.
 void mbCopyCut(char *dst, size_t size, const char *src);
+// A table name as a quoted SQL identifier (embedded quotes doubled).
+std::string mbQuotedName(const char *name);
 
 // Forward (back 0): only when text holds ":", ":" -> "%3A" then "\" -> "%5C".
 // Back (back 1): only when text holds "%3A", the reverse. false when the

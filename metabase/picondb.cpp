@@ -7,16 +7,6 @@
 #include <string.h>
 #include <string>
 
-static std::string quoted(const char *name)
-{
-    std::string q = "\"";
-    for (const char *p = name; *p; p++) {
-        if (*p == '"')
-            q += '"';
-        q += *p;
-    }
-    return q + "\"";
-}
 
 static bool readWhole(const char *path, char **data, DWORD *size)
 {
@@ -70,7 +60,7 @@ extern "C" QELAPI int32_t qelMetaBaseSavePicon(const char *database, const char 
     CSQLite3DataBase db;
     try {
         db.open(dbPath);
-        std::string name = quoted(table);
+        std::string name = mbQuotedName(table);
         if (db.tableExists(table)) {
             db.execDML("begin transaction;");
             std::string sql = "UPDATE " + name + " SET PiconData = ? WHERE PiconTag = ?;";

@@ -62,12 +62,6 @@ ReplayRequest *ReplayQueueTake(void)
     return r;
 }
 
-static void copyText(char *out, const char *text, size_t size)
-{
-    size_t n = strnlen(text, size - 1);
-    memcpy(out, text, n);
-    out[n] = 0;
-}
 
 // The first channel index that records now, else the fallback.
 int32_t RecordingChannel(int32_t fallback)
@@ -97,7 +91,7 @@ bool FindRecordFile(char *path, int reportErrors)
     r.dwCmdAlt = gsRecordFile;
     r.cfFlags = cfCmdAlt | cfClipID;
     qelOrvex(channel, &r);
-    copyText(path, (const char *)&r + ORVEX_TEXT_OFFSET, 260);
+    mbCopyCut(path, 260, (const char *)&r + ORVEX_TEXT_OFFSET);
     MetaBaseLog(path);
     if (!path[0]) {
         if (reportErrors == 1)
@@ -118,7 +112,7 @@ bool FindRecordFile(char *path, int reportErrors)
 bool MakePiconPath(char *recordPath, char *piconPath, int32_t frame, int reportErrors)
 {
     if (!recordPath[0] && !FindRecordFile(recordPath, reportErrors)) {
-        copyText(piconPath, recordPath, 260);
+        mbCopyCut(piconPath, 260, recordPath);
         return false;
     }
     char drive[_MAX_DRIVE], dir[_MAX_DIR], folder[260];
@@ -137,7 +131,7 @@ static bool openGameOfTable(const char *table)
     if (g_metaBase.isOpen())
         return true;
     char path[260];
-    copyText(path, table, sizeof(path));
+    mbCopyCut(path, sizeof(path), table);
     int q = FindCharIndex(path, '?');
     if (q >= 0)
         path[q] = 0;
@@ -196,7 +190,7 @@ int32_t MetaBaseSetReplayMark(const char *table, char *tag, const char *, int32_
             memset(request, 0, sizeof(*request));
             request->frame = frame;
             request->attempts = 3;
-            copyText(request->table, table, sizeof(request->table));
+            mbCopyCut(request->table, sizeof(request->table), table);
             int queued = ReplayQueuePost(request);
             MetaBaseLog("SetReplayMark(); Posted Replay Request");
             if (queued > 1)

@@ -11,12 +11,6 @@
 #include <string.h>
 #include <string>
 
-static void copyText(char *out, const char *text, size_t size)
-{
-    size_t n = strnlen(text, size - 1);
-    memcpy(out, text, n);
-    out[n] = 0;
-}
 
 static void replaceChar(char *text, char from, char to)
 {
@@ -25,16 +19,6 @@ static void replaceChar(char *text, char from, char to)
             *p = to;
 }
 
-static std::string quoted(const char *name)
-{
-    std::string q = "\"";
-    for (const char *p = name; *p; p++) {
-        if (*p == '"')
-            q += '"';
-        q += *p;
-    }
-    return q + "\"";
-}
 
 // Timecode flags of the report: the type of channel index 0 with the
 // library's text options.
@@ -56,11 +40,11 @@ static bool readTag(const char *table, const char *tag, char *text, int32_t *val
 {
     char name[260], sval[1040] = "";
     int32_t ival = 0, type = 0;
-    copyText(name, tag, sizeof(name));
+    mbCopyCut(name, sizeof(name), tag);
     if (mbGetTag(table, -1, name, sval, &ival, &type) != 1)
         return false;
     if (text)
-        copyText(text, sval, 260);
+        mbCopyCut(text, 260, sval);
     if (value)
         *value = ival;
     return true;
@@ -68,7 +52,7 @@ static bool readTag(const char *table, const char *tag, char *text, int32_t *val
 
 static void gameOfTable(const char *table, char *game)
 {
-    copyText(game, table, 260);
+    mbCopyCut(game, 260, table);
     char *q = strchr(game, '?');
     if (q)
         *q = 0;
@@ -151,7 +135,7 @@ int32_t CopyTagsToConfigKey(void *store, const char *table, const char *key)
 {
     koCFGAddKeyString(store, key, nullptr, nullptr, 0, 0);
     int32_t review = 0;
-    std::string sql = "SELECT MetaDataTag, sValue, iValue, Type FROM " + quoted(table) + " ORDER BY MetaDataTag;";
+    std::string sql = "SELECT MetaDataTag, sValue, iValue, Type FROM " + mbQuotedName(table) + " ORDER BY MetaDataTag;";
     CSQLite3Query q = g_metaBase.execQuery(sql.c_str());
     while (!q.eof()) {
         std::string tag = q.getStringField(0, "");
@@ -200,7 +184,7 @@ static void reportPath(char *path)
     r.cfFlags = cfCmdAlt;
     qelOrvex(channel, &r);
     char recordPath[260];
-    copyText(recordPath, (const char *)&r + ORVEX_TEXT_OFFSET, sizeof(recordPath));
+    mbCopyCut(recordPath, sizeof(recordPath), (const char *)&r + ORVEX_TEXT_OFFSET);
     char drive[_MAX_DRIVE], dir[_MAX_DIR];
     _splitpath(recordPath, drive, dir, NULL, NULL);
     char buffer[260];
@@ -254,13 +238,13 @@ int32_t MetaBaseOutputReport(char *game, int32_t mode)
     int32_t count = mbFileCount(game, "", "", "", 1, 0);
     if (count <= 0) {
         koCFGClose(store, 1);
-        copyText(game, path, 260);
+        mbCopyCut(game, 260, path);
         return 1;
     }
     char gameKey[260] = "", sub[260] = "", suffix[260] = "";
-    copyText(gameKey, game, sizeof(gameKey));
+    mbCopyCut(gameKey, sizeof(gameKey), game);
     if (mbFileName(0, gameKey, sub, suffix, "", 1, 0) < 0)
-        copyText(gameKey, game, sizeof(gameKey));
+        mbCopyCut(gameKey, sizeof(gameKey), game);
 
     // The game's tables in the order they were made. An error of the
     // wrapper leaves the report as far as it got.
@@ -296,7 +280,7 @@ int32_t MetaBaseOutputReport(char *game, int32_t mode)
     koCFGAddKeyString(store, gameKey, "_REVIEW_TIME", tcText(review).c_str(), 1, 0);
     guard.store = nullptr;
     koCFGClose(store, 1);
-    copyText(game, path, 260);
+    mbCopyCut(game, 260, path);
     return 1;
 }
 

@@ -2,6 +2,7 @@
 // frame rate written into the header is QEL_SIM_RECORD_RATE ("rate/scale",
 // for example "60000/1001"), else the simulated timebase.
 #include "recording.h"
+#include "simrec.h"
 #include "recordfile.h"
 #include <stdio.h>
 #include <stdlib.h>
@@ -71,18 +72,11 @@ void simRecordingEnd(SimChannel *c)
     s_recording[c->index] = false;
 }
 
-static void putText(Orvex *r, const char *text)
-{
-    char *area = (char *)r + ORVEX_TEXT_OFFSET;
-    snprintf(area, ORVEX_TEXT_LEN, "%s", text);
-    r->cfFlags |= cfClipID;
-}
-
 int32_t simRecordFileGet(SimChannel *c, Orvex *r)
 {
     if (!valid(c))
         return -1;
-    putText(r, s_recordFile[c->index]);
+    simReplyText(r, s_recordFile[c->index]);
     r->dwPosition = 0;
     return 0;
 }

@@ -318,3 +318,9 @@ int32_t simCmd(int64_t handle, Orvex *r)
         return 0;   // accepted, nothing simulated
     }
 }
+
+void simReplyText(Orvex *r, const char *text)
+{
+    snprintf((char *)r + ORVEX_TEXT_OFFSET, ORVEX_TEXT_LEN, "%s", text);
+    r->cfFlags |= cfClipID;
+}

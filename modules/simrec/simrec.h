@@ -40,6 +40,9 @@ int32_t simClose(int64_t handle);
 int32_t simConfigure(int32_t subChannel);
 
 // Value requests (values.cpp), called with the module's lock held.
+// A reply text from offset 76 (cut to the text area), with cfClipID.
+void simReplyText(Orvex *record, const char *text);
+
 int32_t simValueGet(SimChannel *channel, Orvex *record);
 int32_t simValueSet(SimChannel *channel, Orvex *record);
 // 1 when the value code is known, else 0.

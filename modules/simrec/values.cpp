@@ -7,13 +7,6 @@
 #include <stdio.h>
 #include <string.h>
 
-static void putText(Orvex *r, const char *text)
-{
-    char *area = (char *)r + ORVEX_TEXT_OFFSET;
-    snprintf(area, ORVEX_TEXT_LEN, "%s", text);
-    r->cfFlags |= cfClipID;
-}
-
 int32_t simValueGet(SimChannel *c, Orvex *r)
 {
     switch (r->dwCmdAlt) {
@@ -24,13 +17,13 @@ int32_t simValueGet(SimChannel *c, Orvex *r)
         r->cfFlags |= cfPosition;
         return 0;
     case gsRecordDir:
-        putText(r, c->recordDir);
+        simReplyText(r, c->recordDir);
         r->dwPosition = 0;
         return 0;
     case gsRecordFilePath: {
         char path[300];
         snprintf(path, sizeof(path), "%srecord.avi", c->recordDir);
-        putText(r, path);
+        simReplyText(r, path);
         r->dwPosition = 0;
         return 0;
     }
@@ -41,7 +34,7 @@ int32_t simValueGet(SimChannel *c, Orvex *r)
         }
         char name[32];
         snprintf(name, sizeof(name), "Recorder %c", 'A' + c->index % 26);
-        putText(r, name);
+        simReplyText(r, name);
         r->dwPosition = 0;
         return 0;
     }
