@@ -68,24 +68,6 @@ std::vector<JournalEntry> axCmds(uint32_t ctCmd, int64_t cmdAlt)
     return out;
 }
 
-bool axIsChild()
-{
-    char buf[8];
-    return GetEnvironmentVariableA("QEL_AX_CHILD", buf, sizeof(buf)) > 0;
-}
-
-void axRunInChild(const char *testName)
-{
-    char exe[MAX_PATH];
-    GetModuleFileNameA(NULL, exe, MAX_PATH);
-    SetEnvironmentVariableA("QEL_AX_CHILD", "1");
-    std::string out;
-    int rc = tsRunChild(std::string("\"") + exe + "\" --gtest_filter=" + testName, 120000, &out);
-    SetEnvironmentVariableA("QEL_AX_CHILD", NULL);
-    EXPECT_EQ(0, rc) << out;
-    EXPECT_NE(std::string::npos, out.find("[  PASSED  ] 1 test")) << out;
-}
-
 void ChannelFixture::setUp()
 {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

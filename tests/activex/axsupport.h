@@ -44,9 +44,7 @@ protected:
 
 // The library's module quit runs once per process and leaves later quits
 // with a stale channel table, so every test that opens channels runs in a
-// child process of its own: the same executable, filtered to that test.
-bool axIsChild();
-void axRunInChild(const char *testName);
+// child process of its own (tsRunTestInChild).
 
 // A control on a fresh apartment, store, log and journal (for the tests
 // that run in a child).
@@ -60,10 +58,8 @@ struct ChannelFixture {
     struct Suite##_##Name##_Body : public ChannelFixture { void body(); };   \
     TEST(Suite, Name)                                                        \
     {                                                                        \
-        if (!axIsChild()) {                                                  \
-            axRunInChild(#Suite "." #Name);                                  \
+        if (!tsRunTestInChild())                                             \
             return;                                                          \
-        }                                                                    \
         Suite##_##Name##_Body t;                                             \
         t.setUp();                                                           \
         if (!::testing::Test::HasFatalFailure())                             \

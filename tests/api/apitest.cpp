@@ -12,35 +12,9 @@ std::string ApiTest::script() const
     return "qelint.dll channels 4\nqelext.dll channels 2\n";
 }
 
-bool apiIsChild()
-{
-    char buf[8];
-    return GetEnvironmentVariableA("QEL_API_CHILD", buf, sizeof(buf)) > 0;
-}
-
-bool apiRunInChild(std::string *output)
-{
-    if (apiIsChild())
-        return true;
-    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    char exe[MAX_PATH];
-    GetModuleFileNameA(NULL, exe, MAX_PATH);
-    std::string cmd = std::string("\"") + exe + "\" --gtest_filter=" + info->test_suite_name() + "." +
-                      info->name();
-    SetEnvironmentVariableA("QEL_API_CHILD", "1");
-    std::string out;
-    int rc = tsRunChild(cmd, 120000, &out);
-    SetEnvironmentVariableA("QEL_API_CHILD", nullptr);
-    EXPECT_TRUE(rc == 0 && out.find("[  PASSED  ] 1 test") != std::string::npos)
-        << "exit code " << rc << "\n" << out;
-    if (output)
-        *output = out;
-    return false;
-}
-
 void ApiTest::SetUp()
 {
-    if (!apiIsChild())
+    if (!tsIsTestChild())
         return;
     tsResetStore();
     tsJournalStart();
@@ -50,7 +24,7 @@ void ApiTest::SetUp()
 
 void ApiTest::TearDown()
 {
-    if (!apiIsChild())
+    if (!tsIsTestChild())
         return;
     qelQuit();
     qelSetUseAbsoluteTC(0);

@@ -11,18 +11,14 @@
 #include <string>
 #include <vector>
 
-// The library's quit runs its module sequence once per process, so every
-// test runs in a fresh process of its own: the test executable starts
-// itself for that one test. IN_CHILD() opens each test body; in the parent
-// it runs the child, checks that it passed and ends the body.
-// *output (optional) receives the child's output in the parent.
-bool apiRunInChild(std::string *output = nullptr);
+// Every test runs in a fresh process of its own (tsRunTestInChild):
+// IN_CHILD() opens each test body; in the parent it runs the child, checks
+// that it passed and ends the body.
 // Times text occurs in output.
 size_t apiCount(const std::string &output, const std::string &text);
-bool apiIsChild();
 #define IN_CHILD()              \
     do {                        \
-        if (!apiRunInChild())   \
+        if (!tsRunTestInChild())   \
             return;             \
     } while (0)
 

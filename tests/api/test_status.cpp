@@ -20,12 +20,12 @@ protected:
     void SetUp() override
     {
         ApiTest::SetUp();
-        if (apiIsChild())
+        if (tsIsTestChild())
             openAll();
     }
     void TearDown() override
     {
-        if (apiIsChild()) {
+        if (tsIsTestChild()) {
             vsyncFreezeClock(0);
             vsyncSetClockOffset(0);
         }

@@ -20,7 +20,7 @@ class Table : public ApiTest {};
 TEST_F(Table, FirstRequestOpensEveryChannelOnceThenSends)
 {
     std::string out;
-    if (!apiRunInChild(&out)) {
+    if (!tsRunTestInChild(&out)) {
         // the walk, once; the second request finds the table
         EXPECT_EQ(apiCount(out, "All channels opened, READY"), 1u) << out;
         return;
@@ -201,7 +201,7 @@ TEST_F(NetworkTable, FailedNetworkOpenWithoutEnabledEndsTheWalk)
 TEST_F(Table, WithoutInternalChannelsEveryRequestWalksAgain)
 {
     std::string out;
-    if (!apiRunInChild(&out)) {
+    if (!tsRunTestInChild(&out)) {
         EXPECT_EQ(apiCount(out, "All channels opened, READY"), 6u) << out;   // every walk
         return;
     }
@@ -323,7 +323,7 @@ static DWORD WINAPI countChannels(void *result)
 TEST_F(Table, ConcurrentFirstRequestsOpenEveryChannelOnce)
 {
     std::string out;
-    if (!apiRunInChild(&out)) {
+    if (!tsRunTestInChild(&out)) {
         EXPECT_EQ(apiCount(out, "All channels opened, READY"), 1u) << out;
         return;
     }

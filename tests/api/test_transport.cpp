@@ -10,7 +10,7 @@ protected:
     void SetUp() override
     {
         ApiTest::SetUp();
-        if (apiIsChild())
+        if (tsIsTestChild())
             openAll();
     }
 };

@@ -9,7 +9,7 @@ protected:
     void SetUp() override
     {
         ApiTest::SetUp();
-        if (apiIsChild())
+        if (tsIsTestChild())
             openAll();
     }
 };

@@ -1,4 +1,5 @@
 #include "testsupport.h"
+#include <gtest/gtest.h>
 #include <stdio.h>
 #include <vector>
 
@@ -178,4 +179,30 @@ void tsRemoveTree(const std::string &dir)
         FindClose(h);
     }
     RemoveDirectoryA(base.c_str());
+}
+
+bool tsIsTestChild()
+{
+    char buf[8];
+    return GetEnvironmentVariableA("QEL_TEST_CHILD", buf, sizeof(buf)) > 0;
+}
+
+bool tsRunTestInChild(std::string *output)
+{
+    if (tsIsTestChild())
+        return true;
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    char exe[MAX_PATH];
+    GetModuleFileNameA(NULL, exe, MAX_PATH);
+    std::string cmd = std::string("\"") + exe + "\" --gtest_filter=" + info->test_suite_name() + "." +
+                      info->name();
+    SetEnvironmentVariableA("QEL_TEST_CHILD", "1");
+    std::string out;
+    int rc = tsRunChild(cmd, 120000, &out);
+    SetEnvironmentVariableA("QEL_TEST_CHILD", nullptr);
+    EXPECT_TRUE(rc == 0 && out.find("[  PASSED  ] 1 test") != std::string::npos)
+        << "exit code " << rc << "\n" << out;
+    if (output)
+        *output = out;
+    return false;
 }

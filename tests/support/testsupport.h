@@ -27,6 +27,14 @@ int tsLogCount(const std::string &text);
 // -999). Standard output and error are captured into *output when given.
 int tsRunChild(const std::string &commandLine, DWORD timeoutMs, std::string *output = nullptr);
 
+// Tests that need a process of their own (the library's module quit runs
+// once per process): tsRunTestInChild starts this executable again for the
+// current test only, checks that it passed and answers false; in that child
+// it answers true. *output receives the child's output in the parent.
+bool tsRunTestInChild(std::string *output = nullptr);
+// True in a child started by tsRunTestInChild.
+bool tsIsTestChild();
+
 // Deletes a folder with everything in it.
 void tsRemoveTree(const std::string &dir);
 
