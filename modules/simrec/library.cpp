@@ -2,6 +2,7 @@
 // and the values it keeps. Called with the module's lock held.
 #include "simlib.h"
 #include "simapi.h"
+#include "qelapi.h"
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -69,11 +70,11 @@ static void seed(Library &l)
     l.values[gsVideoHeight] = {1080, 0, 2160};
     l.values[gsFrameRate] = {25, 0, 60000};
     l.values[gsFrameScale] = {1, 0, 1001};
-    l.values[732] = {0x10000000, 0, -1};    // signal flags: interlaced
+    l.values[gsVideoSignalFlags] = {0x10000000, 0, -1}; // interlaced
     l.values[gsEditReset] = {0, 0, 1};
-    l.values[900] = {0, 0, -1};             // signal format
-    l.values[306] = {0, 0, 1};              // superimpose
-    l.values[0x10009] = {0, 0, 99};         // backups
+    l.values[gsSignalFormat] = {0, 0, -1};
+    l.values[gsSuperImpose] = {0, 0, 1};
+    l.values[gsBackUps] = {0, 0, 99};
 }
 
 static Library &lib(SimChannel *c)
@@ -311,18 +312,18 @@ int32_t simLibraryGet(SimChannel *c, Orvex *r, bool *handled)
     Library &l = lib(c);
     *handled = true;
     switch (r->dwCmdAlt) {
-    case 93: {  // move the EDL cursor on
+    case gsEDLNext: {   // move the EDL cursor on
         int at = editAt(l, r->dwPosition);
         const Edit *next = (at >= 0 && (size_t)at + 1 < l.edl.size()) ? &l.edl[at + 1] : nullptr;
         answerEdit(r, next);
         return 0;
     }
-    case 94: {  // the edit at the cursor
+    case gsEDLEdit: {   // the edit at the cursor
         int at = editAt(l, r->dwPosition);
         answerEdit(r, at >= 0 ? &l.edl[at] : nullptr);
         return 0;
     }
-    case 97: {  // extended EDL information
+    case gsEDLExtInfo: {
         auto it = l.extInfo.find({r->lSpeed, r->dwPosition});
         if (it == l.extInfo.end()) {
             putText(r, offsetof(Orvex, arbID), "");
@@ -335,7 +336,7 @@ int32_t simLibraryGet(SimChannel *c, Orvex *r, bool *handled)
         r->dwEnd = it->second.second.second;
         return 0;
     }
-    case 150: { // metadata entry
+    case gsMetaData: {
         std::string id = padId(r->arbID);
         auto x = l.extra.find(id);
         auto it = x != l.extra.end() ? x->second.meta.find(r->dwStart) : std::map<int32_t, std::string>::iterator();
@@ -350,14 +351,14 @@ int32_t simLibraryGet(SimChannel *c, Orvex *r, bool *handled)
     case gsLastChangeMs:
         r->dwEnd = simClipCount(c);
         return (int32_t)l.lastChangeMs;
-    case 1100001:   // last transfer change
+    case gsLastChangeXferMs:
         if (l.lastXferMs)
             r->lSpeed = (int32_t)l.lastXferMs;
         return 0;
-    case 10004:
+    case gsErrorLogMs:
         r->dwPosition = l.errors.empty() ? 0 : (int32_t)l.errors.back().ms;
         return 0;
-    case 10005: {   // error log: count, or one entry
+    case gsErrors: {    // count, or one entry
         if (r->dwPosition == -1) {
             r->dwPosition = (int32_t)l.errors.size();
             return 0;
@@ -375,19 +376,19 @@ int32_t simLibraryGet(SimChannel *c, Orvex *r, bool *handled)
         r->dwInfoChannels = ((uint32_t)e.parts[5] << 16) | e.parts[6];
         return 0;
     }
-    case 60000:
+    case gsQELVersion:
         putText(r, offsetof(Orvex, arbID), "SimRec 4.2.0");
         return 0;
-    case 60001:
+    case gsQNVersion:
         putText(r, offsetof(Orvex, arbID), "Quorin 2.1");
         return 0;
-    case 60002: {
+    case gsQELType: {
         char type[32];
         snprintf(type, sizeof(type), "SimRec channel %d", c->index);
         putText(r, offsetof(Orvex, arbID), type);
         return 0;
     }
-    case 1000000: { // picon file of a clip
+    case gsPiconName: { // a clip's picon file
         std::string id = textAt(r, offsetof(Orvex, arbID));
         std::string second = textAt(r, offsetof(Orvex, szFileName));
         if (id.empty()) {
@@ -427,7 +428,7 @@ int32_t simLibrarySet(SimChannel *c, Orvex *r, bool *handled)
         l.shapes.push_back({(uint32_t)strtoul(rule.c_str() + p + 4, nullptr, 0), rule});
         return 0;
     }
-    case 96: {  // copy a clip
+    case gsCopyClip: {
         const SimClip *src = simClipFind(c, padId(r->arbID).c_str());
         if (!src)
             return fail(c, r, 1, "CopyClip: no such clip " + padId(r->arbID));
@@ -443,11 +444,11 @@ int32_t simLibrarySet(SimChannel *c, Orvex *r, bool *handled)
         changed(l);
         return 0;
     }
-    case 97:
+    case gsEDLExtInfo:
         l.extInfo[{r->lSpeed, r->dwPosition}] = {textAt(r, offsetof(Orvex, szFileName)), {r->dwStart, r->dwEnd}};
         putText(r, offsetof(Orvex, arbID), textAt(r, offsetof(Orvex, szFileName)));
         return 0;
-    case 150: {
+    case gsMetaData: {
         std::string id = padId(r->arbID);
         if (!clipExists(c, id)) {
             r->dwPosition = -1;
@@ -459,15 +460,15 @@ int32_t simLibrarySet(SimChannel *c, Orvex *r, bool *handled)
         r->dwPosition = (int32_t)x.meta.size();
         return 0;
     }
-    case 10000:
+    case gsErrorLog:
         l.errorLogOn = r->dwPosition != 0;
         if (r->dwPosition == 2)     // 2 clears the log
             l.errors.clear();
         return 0;
-    case 100005:
-    case 100006:
+    case gsProjectSaveStep1:
+    case gsProjectSaveStep2:
         return 0;
-    case 1100005: { // XML project: 6 save, 7 check, 8 and 9 open
+    case gsXMLProject: { // 6 save, 7 check, 8 and 9 open
         std::string path = textAt(r, offsetof(Orvex, arbID));
         switch (r->dwPosition) {
         case 6:
@@ -497,10 +498,12 @@ int32_t simLibrarySet(SimChannel *c, Orvex *r, bool *handled)
 int32_t simLibrarySupported(uint32_t code)
 {
     switch (code) {
-    case 90: case 93: case 94: case 95: case 96: case 97: case 150: case gsLastChangeMs: case 1100001:
-    case 10000: case 10004: case 10005: case 60000: case 60001: case 60002: case 1000000: case 1100005:
+    case gsNextClip: case gsEDLNext: case gsEDLEdit: case gsClipInfo: case gsCopyClip: case gsEDLExtInfo:
+    case gsMetaData: case gsLastChangeMs: case gsLastChangeXferMs:
+    case gsErrorLog: case gsErrorLogMs: case gsErrors: case gsQELVersion: case gsQNVersion: case gsQELType:
+    case gsPiconName: case gsXMLProject:
     case gsVideoFileType: case gsVideoCompression: case gsVideoBits: case gsVideoWidth: case gsVideoHeight:
-    case gsFrameRate: case gsFrameScale: case 732: case gsEditReset: case 900: case 306: case 0x10009:
+    case gsFrameRate: case gsFrameScale: case gsVideoSignalFlags: case gsEditReset: case gsSignalFormat: case gsSuperImpose: case gsBackUps:
         return 1;
     default:
         return 0;

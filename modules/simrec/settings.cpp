@@ -3,6 +3,7 @@
 // record presets and the audio meters.
 #include "simrec.h"
 #include "simapi.h"
+#include "qelapi.h"
 #include <string.h>
 
 struct SimSetting {
@@ -14,26 +15,26 @@ struct SimSetting {
 
 // The defaults every channel starts with.
 static const SimSetting kSettings[] = {
-    {7, 1, 1, 7},                       // timecode source: LTC
-    {19, 0, 0, 1},                      // auto mode off
-    {200, 1024, 512, 1024},             // audio input: embedded
-    {201, 1024, 512, 1024},             // audio output: embedded
-    {202, 0x60006000, 0, 0x7FFF7FFF},   // audio input level, two 16-bit halves
-    {203, 0x60006000, 0, 0x7FFF7FFF},   // audio output level
-    {400, 256, 1, 256},                 // video input: SDI
-    {402, 0, -100, 100},                // input setup
-    {403, 0, -100, 100},                // input video level
-    {404, 0, -180, 180},                // input hue
-    {405, 0, -100, 100},                // input chroma
-    {500, 0, -100, 100},                // TBC setup
-    {501, 0, -100, 100},                // TBC video level
-    {502, 0, -180, 180},                // TBC hue
-    {503, 0, -100, 100},                // TBC chroma
-    {600, 256, 1, 256},                 // video output: SDI
-    {601, 1, 0, 2},                     // genlock: locked to reference
-    {902, 50000, 10000, 200000},        // compression rate, kb/s
-    {0x10001, 0, 0, 2},                 // clip mode: VTR
-    {0x10003, 0x3F, 0, 0x7FFFFFFF},     // capabilities
+    {gsTcSource, 1, 1, 7},                          // LTC
+    {gsAutoMode, 0, 0, 1},                          // off
+    {gsAudioInput, 1024, 512, 1024},                // embedded
+    {gsAudioOutput, 1024, 512, 1024},               // embedded
+    {gsAudioInputLevel, 0x60006000, 0, 0x7FFF7FFF}, // two 16-bit halves
+    {gsAudioOutputLevel, 0x60006000, 0, 0x7FFF7FFF},
+    {gsVideoInput, 256, 1, 256},                    // SDI
+    {gsVideoInputSetup, 0, -100, 100},
+    {gsVideoInputVideo, 0, -100, 100},
+    {gsVideoInputHue, 0, -180, 180},
+    {gsVideoInputChroma, 0, -100, 100},
+    {gsTBCSetup, 0, -100, 100},
+    {gsTBCVideo, 0, -100, 100},
+    {gsTBCHue, 0, -180, 180},
+    {gsTBCChroma, 0, -100, 100},
+    {gsVideoOutput, 256, 1, 256},                   // SDI
+    {gsGenlock, 1, 0, 2},                           // locked to reference
+    {gsCompressionRate, 50000, 10000, 200000},      // kb/s
+    {gsClipMode, 0, 0, 2},                          // VTR
+    {gsChannelCaps, 0x3F, 0, 0x7FFFFFFF},
 };
 #define SETTING_COUNT (sizeof(kSettings) / sizeof(kSettings[0]))
 
@@ -86,13 +87,13 @@ void simSettingsRecorded(const SimChannel *c, int64_t frames)
 // Megabytes a number of frames takes at the channel's compression rate.
 static int64_t framesToMB(const SimChannelSettings *s, int64_t frames)
 {
-    int64_t kbPerSecond = s->values[settingIndex(902)];
+    int64_t kbPerSecond = s->values[settingIndex(gsCompressionRate)];
     return frames * kbPerSecond / (8 * 1024 * SIM_FPS);
 }
 
 static int64_t mbToFrames(const SimChannelSettings *s, int64_t mb)
 {
-    int64_t kbPerSecond = s->values[settingIndex(902)];
+    int64_t kbPerSecond = s->values[settingIndex(gsCompressionRate)];
     return kbPerSecond > 0 ? mb * 8 * 1024 * SIM_FPS / kbPerSecond : 0;
 }
 
@@ -116,43 +117,43 @@ bool simSettingGet(SimChannel *c, Orvex *r, int32_t *result)
     }
     int64_t usedMB = framesToMB(s, s->recordedFrames);
     switch (r->dwCmdAlt) {
-    case 910:
+    case gsTotalStorage:
         answer(r, TOTAL_STORAGE_MB, 0, TOTAL_STORAGE_MB);
         return true;
-    case 911:
+    case gsFreeStorage:
         answer(r, TOTAL_STORAGE_MB - usedMB, 0, TOTAL_STORAGE_MB);
         return true;
-    case 912:
+    case gsTotalTime:
         answer(r, mbToFrames(s, TOTAL_STORAGE_MB), 0, 0x7FFFFFFF);
         return true;
-    case 913:
+    case gsFreeTime:
         answer(r, mbToFrames(s, TOTAL_STORAGE_MB - usedMB), 0, 0x7FFFFFFF);
         return true;
-    case 0x10007:
+    case gsCurMs:
         answer(r, (int32_t)simNowMs(), 0, -1);
         return true;
-    case 100:   // available tracks, in the matching mask
+    case gsAvailAudioPresets:   // available tracks, in the matching mask
         r->dwAudioChannels = 0xFF;
         r->dwPosition = 0xFF;
         return true;
-    case 101:
+    case gsAvailVideoPresets:
         r->dwVideoChannels = 0x1;
         r->dwPosition = 0x1;
         return true;
-    case 102:
+    case gsAvailInfoPresets:
         r->dwInfoChannels = 0x3;
         r->dwPosition = 0x3;
         return true;
-    case 103:   // current presets, as the result
+    case gsCurAudioPresets:   // current presets, as the result
         *result = (int32_t)s->presets[1];
         return true;
-    case 104:
+    case gsCurVideoPresets:
         *result = (int32_t)s->presets[0];
         return true;
-    case 105:
+    case gsCurInfoPresets:
         *result = (int32_t)s->presets[2];
         return true;
-    case 214: {
+    case gsAudioPeakRMS: {
         // meters that move with the clock while the channel runs
         bool running = c->state == ctPlay || c->state == ctRecord;
         int32_t wobble = (int32_t)(simNowMs() / 40 % 64);
@@ -170,7 +171,7 @@ bool simSettingSet(SimChannel *c, Orvex *r, int32_t *result)
 {
     SimChannelSettings *s = settingsOf(c);
     int i = settingIndex(r->dwCmdAlt);
-    if (i < 0 || r->dwCmdAlt == 0x10003)
+    if (i < 0 || r->dwCmdAlt == gsChannelCaps)
         return false;
     if (r->dwPosition < kSettings[i].minimum || r->dwPosition > kSettings[i].maximum) {
         *result = -1;   // out of range: refused, nothing changed
@@ -186,8 +187,9 @@ bool simSettingSupported(uint32_t code)
     if (settingIndex(code) >= 0)
         return true;
     switch (code) {
-    case 910: case 911: case 912: case 913: case 0x10007:
-    case 100: case 101: case 102: case 103: case 104: case 105: case 214:
+    case gsTotalStorage: case gsFreeStorage: case gsTotalTime: case gsFreeTime: case gsCurMs:
+    case gsAvailAudioPresets: case gsAvailVideoPresets: case gsAvailInfoPresets:
+    case gsCurAudioPresets: case gsCurVideoPresets: case gsCurInfoPresets: case gsAudioPeakRMS:
         return true;
     default:
         return false;

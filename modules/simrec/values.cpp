@@ -1,6 +1,7 @@
 // Values of the simulated recorder: GetValue and SetValue by value code.
 #include "simrec.h"
 #include "simapi.h"
+#include "qelapi.h"
 #include "recording.h"
 #include "scripted/modscript.h"
 #include "simlib.h"
@@ -27,7 +28,7 @@ int32_t simValueGet(SimChannel *c, Orvex *r)
         r->dwPosition = 0;
         return 0;
     }
-    case 60004: {   // channel name: the internal module names its channels
+    case gsChannelName: { // the internal module names its channels
         if (strcmp(modFileName(), "qelint.dll") != 0) {
             r->dwPosition = -1;
             return -1;
@@ -40,9 +41,9 @@ int32_t simValueGet(SimChannel *c, Orvex *r)
     }
     case gsRecordFile:
         return simRecordFileGet(c, r);
-    case 90:
+    case gsNextClip:
         return simClipNext(c, r);
-    case 95:
+    case gsClipInfo:
         return simClipInfo(c, r);
     default: {
         int32_t result = 0;
@@ -96,8 +97,8 @@ int32_t simValueSupported(SimChannel *, uint32_t code)
     case gsRecordDir:
     case gsRecordFilePath:
     case gsRecordFile:
-    case 90:
-    case 95:
+    case gsNextClip:
+    case gsClipInfo:
         return 1;
     default:
         return (simSettingSupported(code) || simLibrarySupported(code)) ? 1 : 0;
