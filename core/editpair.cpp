@@ -37,12 +37,17 @@ static void copyOf(Orvex *copy, const Orvex *record)
     copyOrvex(copy, record);
 }
 
+// Values by code range: the player answers for the clips and the outputs,
+// the recorder for the inputs and the record presets. 204-213 and 215-222
+// are the modules' own codes.
 static int32_t valueCmd(int32_t P, int32_t R, Orvex *record)
 {
     uint32_t code = record->dwCmdAlt;
     bool set = record->ctCmd == ctSetValue;
     Orvex copy;
 
+    // 1-20, timecode and mode (source 7, type 8, auto mode 19): set on both,
+    // answered by P into dwPosition
     if (code >= 1 && code <= 20) {
         if (set) {
             copyOf(&copy, record);
@@ -51,6 +56,8 @@ static int32_t valueCmd(int32_t P, int32_t R, Orvex *record)
         record->dwPosition = sendTo(P, record);
         return -1;
     }
+    // 90-96 clip list and EDL (next clip 90 to copy clip 96), 201 audio output,
+    // 203 its level, 204-213, the last change: P answers, a set reaches both
     if ((code >= 90 && code <= 96) || code == 201 || (code >= 203 && code <= 213) || code == gsLastChangeMs) {
         if (!set)
             return sendTo(P, record);
@@ -60,8 +67,11 @@ static int32_t valueCmd(int32_t P, int32_t R, Orvex *record)
         sendTo(R, record);
         return result;
     }
+    // 100-108 record presets (available 100-102, current 103-105), 200 audio
+    // input, 202 its level, 215-222: R alone
     if ((code >= 100 && code <= 108) || code == 200 || code == 202 || (code >= 215 && code <= 222))
         return sendTo(R, record);
+    // the meters: R's while the pair stops or records, else P's
     if (code == gsAudioPeakRMS) {
         uint32_t state = g_editState;
         return sendTo((state == ctStop || state == ctRecord || state == ctRecordStop) ? R : P, record);
@@ -80,6 +90,7 @@ static int32_t valueCmd(int32_t P, int32_t R, Orvex *record)
         sendTo(R, record);
         return -1;
     }
+    // any other code: both, P first
     copyOf(&copy, record);
     sendTo(P, &copy);
     sendTo(R, record);
