@@ -18,5 +18,4 @@ fi
 update-alternatives --set x86_64-w64-mingw32-g++ /usr/bin/x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || true
 update-alternatives --set x86_64-w64-mingw32-gcc /usr/bin/x86_64-w64-mingw32-gcc-posix >/dev/null 2>&1 || true
 here=$(cd "$(dirname "$0")" && pwd)
-[ -x "$here/fetch-deps.sh" ] && "$here/fetch-deps.sh"
-exit 0
+"$here/fetch-deps.sh"
