@@ -82,8 +82,9 @@ static bool parseQuestionMarkForm(char *text, MbRequest *q)
            mbCopy(q->value, sizeof(q->value), value.c_str());
 }
 
-// Edits the record's text in place as the grammar says. false when a part
-// is longer than its buffer.
+// Edits the record's text in place as the grammar says (the request text
+// of qelMetaBaseCmd, in qelmeta.h). false when a part is longer than its
+// buffer.
 static bool parseRequest(Orvex *r, uint32_t code, MbRequest *q)
 {
     memset(q, 0, sizeof(*q));

@@ -150,6 +150,37 @@ QELAPI int32_t qelMetaBaseZEMTags(const char *table);
  * is per code, -1 for a code or command not served. */
 QELAPI int32_t qelMetaBaseCmd(Orvex *record);
 
+/* The request text of qelMetaBaseCmd. The parsing edits the text in the
+ * record itself.
+ *
+ *   clip?sub$suffix,tag=value!filter    question-mark form
+ *   clip:sub$suffix,tag=value!filter    the same: the ":" becomes "?"
+ *   sub   with szFileName clip$table    two-text form
+ *
+ * - "!filter": everything from the first "!" on is cut off the text; what
+ *   follows that "!" is the filter of gsMBFileCount and gsMBFileName.
+ * - The separator is the first "?", or the first ":" when it stands before
+ *   any "?". A ":" after the "?" is data (a time in a value) and stays.
+ *   Spaces before the separator become "_" (at most 99).
+ * - clip runs up to the separator; sub from there to the first "$" or the
+ *   end; suffix follows that "$". From the suffix's first "," on comes the
+ *   tag, and from the tag's first "=" on the value. Any part may be empty:
+ *   Game1?Play3$,PLAY_TYPE=Run is clip Game1, sub Play3, an empty suffix,
+ *   tag PLAY_TYPE and value Run.
+ * - Without a separator, gsMBTag first turns every space of the text into
+ *   "_". A text that then holds "$" is all clip. Any other text is the
+ *   two-text form: the text is the sub-name and the clip comes from
+ *   szFileName, up to its first "$"; what follows that "$" is the table
+ *   name as given. File names and paths for gsMBOpen and gsMBCreate travel
+ *   this way.
+ * - Except for gsMBOpen and gsMBCreate, a clip has ":" and "\" escaped as
+ *   "%3A" and "%5C"; a clip holding "_" then loses a trailing date (the last
+ *   9 characters when the last 8 are digits) and its spaces become "_".
+ * - The table name is clip "?" sub "$" suffix when the clip is not empty
+ *   and the sub-name or the suffix is not.
+ * - Parts hold at most 259 characters, the filter and the table name 519;
+ *   a longer one fails the request with -1 (logged). */
+
 /* ------------------------------------------------------------------------
  * Replay marks, picture icons, the XML report
  * ---------------------------------------------------------------------- */
