@@ -106,6 +106,7 @@ static void probe(const char *key, const char *name, const char *message)
 
 void qelProbeConfigStore(void)
 {
+    // "reseting" as it stands: log readers match these texts
     probe("QEL\\Internal0", "Enabled", "Unable to get internal0 Enabled setting - reseting config");
     probe("QEL\\Advanced\\Pevrin", "DisableWave", "Unable to get pevrin DisableWave setting - reseting config");
     probe(QEL_CONFIG_KEY, "IgnoreInt", "Unable to get config IgnoreInt setting - reseting config");

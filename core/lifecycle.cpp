@@ -149,6 +149,7 @@ extern "C" int32_t qelClose(int64_t channel)
 extern "C" int32_t qelQuit(void)
 {
     TraceScope trace("qel", "Quit");
+    // two dots as they stand: readers of the output match them
     fputs("Closing/Exiting..\n", stdout);
     fflush(stdout);
     int32_t result = 0;

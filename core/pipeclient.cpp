@@ -188,6 +188,7 @@ int32_t qelPipeClientTransact(uint32_t c, Orvex *record)
     DWORD got = 0;
     if (TransactNamedPipe(g_pipeHandle, copy, n, copy, n, &got, NULL)) {
         if (got != n) {
+            // "Transmition" as it stands: log readers match this text
             ErrOut("qelPipeClient:Data Transmition Error ");
             result = -1;
         } else {

@@ -128,6 +128,7 @@ static void debugDump(int64_t ch, const Orvex *record)
 
 static void restartMachine(Orvex *record)
 {
+    // "Recieved" as it stands: log readers match this text
     ErrOut("Recieved valid system restart command.");
     int reboot = (uint32_t)record->dwEnd == qelGuardWord("RestartRebootWord", QEL_RESTART_SEL_REBOOT);
     if (sysRestartMachine(reboot) == SYS_RESTART_FAILED)

@@ -47,6 +47,7 @@ extern "C" QELAPI int32_t __qelQuitService(void)
     qelPipeServerStop();
     int32_t result = qelQuitSubSystem();
     if (result != 0)
+        // "quick" as it stands: log readers match this text
         ErrOut("qelService:  Unable to quick QEL sub system");
     return result;
 }

@@ -84,6 +84,7 @@ static bool loadModule(SubSystemModule *m, const char *file, const char *prefix,
 static void initModule(SubSystemModule *m, const char *label)
 {
     char line[96];
+    // "Initialing" as it stands: log readers match this text
     snprintf(line, sizeof(line), "Initialing [%s]", label);
     qelLogStatus(line);
     if (!m->library || !m->Init)
@@ -156,6 +157,7 @@ static void logOsLine(void)
         else if (major <= 4)
             ErrOut("Windows NT %d.%d with %s", major, minor, vi.szCSDVersion);
         else
+            // "Derivitive" as it stands: log readers match this text
             ErrOut("Windows NT Derivitive %d.%d ", major, minor);
         break;
     default:

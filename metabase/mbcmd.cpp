@@ -244,6 +244,7 @@ static int32_t cmdFileAdd(Orvex *r, MbRequest *q)
     }
     int32_t result = mbFileAdd(q->clip, q->sub, r->dwPosition, r->dwEnd);
     if (result != 1) {
+        // "already exist." as it stands: log readers match these texts
         MetaBaseLog(result == 0 ? "Error creating table, it most likely already exist."
                                 : "Error creating table, Database was NOT open.");
         r->dwPosition = -1;

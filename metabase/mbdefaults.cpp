@@ -13,6 +13,8 @@ struct DefaultRow {
 #define S(name) {name, "", 0}
 #define I(name, v) {name, nullptr, v}
 
+// Tag names stay as they are spelled here (VideoYPelsPeMeter, REPLAY_OFFICAL,
+// ROFFICIAL_RESULT): the files' readers look the tags up by these names.
 static const DefaultRow kGeneralSet[] = {
     S("FileName"), S("NativeLocator"), S("UniversalName"), S("IP"), S("SourceLocator"), S("Channel"),
     S("ChannelName"), S("ChannelDescription"), S("Title"), S("Subject"), S("Category"), S("Keywords"),
