@@ -3,13 +3,26 @@
 #   run.sh            a session through the channel interface
 #   run.sh records    the same host walking raw records over qelCmd
 #   run.sh shared     two processes: a server host and a client driving its channels
+# Each stage prints one line on standard error; the build's own output goes
+# to build/build.log.
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
+stage() { echo "run.sh: $*" >&2; }
+
+stage "set-up (packages and third-party sources, only what is missing)"
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" >/dev/null
+mkdir -p "$root/build"
+log="$root/build/build.log"
+stage "building (a first build takes a few minutes; output in build/build.log)"
+if ! "$root/scripts/build.sh" >"$log" 2>&1; then
+    stage "the build failed: see $log"
+    exit 1
+fi
+stage "Wine prefix (build/wineprefix; made on its first start)"
 "$root/tests/wine-prefix.sh" start "$root/build"
 run="$root/tests/wine-run.sh"
 host="$root/build/bin/qelhost.exe"
+stage "running qelhost.exe${1:+ ($1)}"
 rc=0
 if [ "$1" = "shared" ]; then
     work=$(mktemp -d)
