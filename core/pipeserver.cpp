@@ -123,10 +123,11 @@ static void routeRecord(Orvex *record)
         record->dwPosition = -1;
 }
 
-// How long an operation on a client's instance may take: an idle turn's
-// wait for the next message, and a read or write the client holds up
-// (a write waits only when the client left two replies unread).
-#define PIPE_IDLE_WAIT_MS 5
+// A connection's turn: how long an idle one waits for the next message,
+// and how long any wait goes without looking at the run flag. A read or
+// write the client holds up is given up after the limit (a write waits
+// only once the client left two replies unread).
+#define PIPE_TURN_MS 5
 #define PIPE_IO_LIMIT_MS 2000
 
 // One client's instance, opened for overlapped I/O so that no wait on the
@@ -157,7 +158,7 @@ struct PipeConnection {
 
 // Outcome of an operation just started on the instance (issued is what
 // ReadFile or WriteFile answered). It is waited for at most limitMs, in
-// turns of at most 5 ms that end early on a stop; one still going then is
+// turns that end early on a stop; one still going then is
 // cancelled. False when it was given up, with *error ERROR_TIMEOUT after
 // the limit or ERROR_OPERATION_ABORTED on a stop; else true with its byte
 // count and error code (0 on success).
@@ -176,7 +177,7 @@ static bool completeIo(PipeConnection &c, BOOL issued, DWORD limitMs, DWORD *byt
             for (;;) {
                 DWORD spent = GetTickCount() - start;
                 DWORD turn = spent >= limitMs ? 0 : limitMs - spent;
-                if (WaitForSingleObject(c.io.hEvent, turn < 5 ? turn : 5) == WAIT_OBJECT_0)
+                if (WaitForSingleObject(c.io.hEvent, turn < PIPE_TURN_MS ? turn : PIPE_TURN_MS) == WAIT_OBJECT_0)
                     break;
                 if (!g_pipeConnectionsRun || GetTickCount() - start >= limitMs) {
                     CancelIoEx(c.pipe, &c.io);
@@ -197,14 +198,18 @@ static bool completeIo(PipeConnection &c, BOOL issued, DWORD limitMs, DWORD *byt
 
 // An idle turn: waits up to 5 ms for the client's next message without
 // the lock. A zero-byte read ends as soon as a message is there (with
-// ERROR_MORE_DATA) and leaves it for the look that follows.
+// ERROR_MORE_DATA) and leaves it for the look that follows; only an empty
+// message is taken by it, which is a read of 0 bytes.
 static void awaitMessage(PipeConnection &c)
 {
     char none;
     DWORD bytes = 0, error = 0;
-    completeIo(c, ReadFile(c.pipe, &none, 0, NULL, &c.io), PIPE_IDLE_WAIT_MS, &bytes, &error);
-    if (error != 0 && error != ERROR_MORE_DATA && error != ERROR_TIMEOUT)
-        Sleep(PIPE_IDLE_WAIT_MS); // the look that follows tells what it was
+    if (!completeIo(c, ReadFile(c.pipe, &none, 0, NULL, &c.io), PIPE_TURN_MS, &bytes, &error))
+        return;
+    if (error == 0)
+        ErrOut("qelPipeServer:ReadError(0x%08lX) ", (unsigned long)error);
+    else if (error != ERROR_MORE_DATA)
+        Sleep(PIPE_TURN_MS); // the look that follows tells what it was
 }
 
 enum LookResult { lookClosed, lookFailed, lookEmpty, lookReading };
