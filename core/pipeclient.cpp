@@ -18,8 +18,13 @@ static uint32_t g_pipeOpenCounts[qelChannelSlots + 1];
 
 static const char kPipeName[] = QEL_PIPE_NAME;
 
+// How long in all a client waits for a start-pending hosting service.
+#define SERVICE_START_LIMIT_MS 30000
+
 // While the hosting service is still coming up its pipe may not exist yet:
-// wait for it to leave the start-pending state.
+// wait for it to leave the start-pending state, napping as its wait hints
+// say. A service stuck there must not hang the caller: after the limit the
+// client goes on as if no service were there.
 static void waitForHostingService(void)
 {
     SC_HANDLE manager = OpenSCManagerA(NULL, NULL, GENERIC_READ | SC_MANAGER_ENUMERATE_SERVICE);
@@ -28,8 +33,16 @@ static void waitForHostingService(void)
     SC_HANDLE service = OpenServiceA(manager, "KorvaneDDR", SERVICE_QUERY_STATUS | SERVICE_START | SERVICE_STOP);
     if (service) {
         SERVICE_STATUS status;
-        while (QueryServiceStatus(service, &status) && status.dwCurrentState == SERVICE_START_PENDING)
-            Sleep(status.dwWaitHint ? status.dwWaitHint : 1000);
+        DWORD start = GetTickCount();
+        while (QueryServiceStatus(service, &status) && status.dwCurrentState == SERVICE_START_PENDING) {
+            DWORD spent = GetTickCount() - start;
+            if (spent >= SERVICE_START_LIMIT_MS) {
+                ErrOut("qelPipeClient:Service still start pending after %lu ms", (unsigned long)spent);
+                break;
+            }
+            DWORD nap = status.dwWaitHint ? status.dwWaitHint : 1000;
+            Sleep(nap < SERVICE_START_LIMIT_MS - spent ? nap : SERVICE_START_LIMIT_MS - spent);
+        }
         CloseServiceHandle(service);
     }
     CloseServiceHandle(manager);

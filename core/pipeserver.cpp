@@ -25,6 +25,8 @@ static uint32_t g_pipeListenerThreadId = 0;
 static volatile LONG g_pipeServerStarted = 0;
 static volatile LONG g_pipeListenerRun = 1;
 static volatile LONG g_pipeConnectionsRun = 1;
+// Set by the stop to end the listener's wait for a client.
+static HANDLE g_pipeListenerWake = NULL;
 
 // Connection threads still to be joined by the stop.
 static CRITICAL_SECTION g_pipeThreadsLock;
@@ -44,6 +46,7 @@ static BOOL CALLBACK initThreadsLock(PINIT_ONCE, PVOID, PVOID *)
 {
     InitializeCriticalSection(&g_pipeThreadsLock);
     InitializeCriticalSection(&g_pipeStartStopLock);
+    g_pipeListenerWake = CreateEventA(NULL, TRUE, FALSE, NULL);
     return TRUE;
 }
 
@@ -120,105 +123,255 @@ static void routeRecord(Orvex *record)
         record->dwPosition = -1;
 }
 
+// A connection's turn: how long an idle one waits for the next message,
+// and how long any wait goes without looking at the run flag. A read or
+// write the client holds up is given up after the limit (a write waits
+// only once the client left two replies unread).
+#define PIPE_TURN_MS 5
+#define PIPE_IO_LIMIT_MS 2000
+
+// One client's instance, opened for overlapped I/O so that no wait on the
+// client is without a bound, with the one operation it has going at a
+// time and its receive buffer.
+struct PipeConnection {
+    HANDLE pipe;
+    OVERLAPPED io;
+    char *buffer;
+    DWORD capacity;
+
+    explicit PipeConnection(HANDLE instance) : pipe(instance), io(), buffer(NULL), capacity(QEL_PIPE_BUFFER)
+    {
+        io.hEvent = CreateEventA(NULL, TRUE, FALSE, NULL);
+        if (io.hEvent)
+            buffer = (char *)calloc(1, capacity);
+    }
+    ~PipeConnection()
+    {
+        free(buffer);
+        if (io.hEvent)
+            CloseHandle(io.hEvent);
+    }
+    PipeConnection(const PipeConnection &) = delete;
+    PipeConnection &operator=(const PipeConnection &) = delete;
+    Orvex *record() { return (Orvex *)buffer; }
+};
+
+// Outcome of an operation just started on the instance (issued is what
+// ReadFile or WriteFile answered). It is waited for at most limitMs, in
+// turns that end early on a stop; one still going then is
+// cancelled. False when it was given up, with *error ERROR_TIMEOUT after
+// the limit or ERROR_OPERATION_ABORTED on a stop; else true with its byte
+// count and error code (0 on success).
+static bool completeIo(PipeConnection &c, BOOL issued, DWORD limitMs, DWORD *bytes, DWORD *error)
+{
+    *bytes = 0;
+    *error = 0;
+    if (!issued) {
+        DWORD e = GetLastError();
+        if (e != ERROR_IO_PENDING && e != ERROR_MORE_DATA) {
+            *error = e;
+            return true;
+        }
+        if (e == ERROR_IO_PENDING) {
+            DWORD start = GetTickCount();
+            for (;;) {
+                DWORD spent = GetTickCount() - start;
+                DWORD turn = spent >= limitMs ? 0 : limitMs - spent;
+                if (WaitForSingleObject(c.io.hEvent, turn < PIPE_TURN_MS ? turn : PIPE_TURN_MS) == WAIT_OBJECT_0)
+                    break;
+                if (!g_pipeConnectionsRun || GetTickCount() - start >= limitMs) {
+                    CancelIoEx(c.pipe, &c.io);
+                    DWORD ignored = 0;
+                    if (GetOverlappedResult(c.pipe, &c.io, &ignored, TRUE) ||
+                        GetLastError() != ERROR_OPERATION_ABORTED)
+                        break; // it ended on its own after all
+                    *error = g_pipeConnectionsRun ? ERROR_TIMEOUT : ERROR_OPERATION_ABORTED;
+                    return false;
+                }
+            }
+        }
+    }
+    if (!GetOverlappedResult(c.pipe, &c.io, bytes, TRUE))
+        *error = GetLastError();
+    return true;
+}
+
+// An idle turn: waits up to 5 ms for the client's next message without
+// the lock. A zero-byte read ends as soon as a message is there (with
+// ERROR_MORE_DATA) and leaves it for the look that follows; only an empty
+// message is taken by it, which is a read of 0 bytes.
+static void awaitMessage(PipeConnection &c)
+{
+    char none;
+    DWORD bytes = 0, error = 0;
+    if (!completeIo(c, ReadFile(c.pipe, &none, 0, NULL, &c.io), PIPE_TURN_MS, &bytes, &error))
+        return;
+    if (error == 0)
+        ErrOut("qelPipeServer:ReadError(0x%08lX) ", (unsigned long)error);
+    else if (error != ERROR_MORE_DATA)
+        Sleep(PIPE_TURN_MS); // the look that follows tells what it was
+}
+
+enum LookResult { lookClosed, lookFailed, lookEmpty, lookReading };
+
+// Looks into the pipe and starts reading what waits there, under the
+// server lock; *issued is what the read answered.
+static LookResult lookAndRead(PipeConnection &c, BOOL *issued)
+{
+    CritSecLock lock(&g_pipeServerLock);
+    SetLastError(0);
+    DWORD waiting = 0;
+    if (!PeekNamedPipe(c.pipe, NULL, 0, NULL, &waiting, NULL)) {
+        DWORD error = GetLastError();
+        Orvex *last = c.record();
+        ErrOut("qelPipeServer:ReadError(0x%08lX) ", (unsigned long)error);
+        ErrOut("Channel %d, cmd %d cmdalt %d", (int)last->dwChannel, (int)last->ctCmd, (int)last->dwCmdAlt);
+        return error == ERROR_BROKEN_PIPE ? lookClosed : lookFailed;
+    }
+    if (waiting == 0)
+        return lookEmpty;
+    if (waiting > c.capacity) {
+        char *bigger = (char *)calloc(1, waiting);
+        if (!bigger)
+            return lookClosed;
+        free(c.buffer);
+        c.buffer = bigger;
+        c.capacity = waiting;
+    }
+    *issued = ReadFile(c.pipe, c.buffer, waiting, NULL, &c.io);
+    return lookReading;
+}
+
+// Starts writing the reply under the server lock; the wait for it runs
+// without the lock.
+static BOOL startWrite(PipeConnection &c, DWORD size)
+{
+    CritSecLock lock(&g_pipeServerLock);
+    return WriteFile(c.pipe, c.buffer, size, NULL, &c.io);
+}
+
+// The size of the request now in the buffer, or 0 when it is none: only a
+// message that carries its own size, and claims at least as much, is a
+// request; anything shorter is dropped unanswered rather than answered
+// with whatever the buffer held before.
+static uint32_t requestSize(PipeConnection &c, DWORD got)
+{
+    if (got < QEL_PIPE_MIN_MESSAGE)
+        return 0;
+    Orvex *record = c.record();
+    uint32_t size = record->dwSize;
+    if (size > got)
+        size = got;
+    if (size > ORVEX_SIZE)
+        size = ORVEX_SIZE;
+    if (size < QEL_PIPE_MIN_MESSAGE)
+        return 0;
+    if (size < ORVEX_SIZE)
+        memset(c.buffer + size, 0, ORVEX_SIZE - size);
+    record->dwSize = size;
+    return size;
+}
+
+// Whatever a module or the server's own records throw ends here: the
+// client still gets its answer and the connection goes on.
+static void answerRequest(Orvex *record)
+{
+    try {
+        if (!answerOwnRecord(record))
+            routeRecord(record);
+    } catch (...) {
+        qelLogCaution("CmdExp\n");
+        record->dwPosition = -1;
+    }
+}
+
 static DWORD WINAPI PipeConnectionThread(void *argument)
 {
     HANDLE pipe = (HANDLE)argument;
-    DWORD capacity = QEL_PIPE_BUFFER;
-    char *buffer = (char *)calloc(1, capacity);
-    Orvex *record = (Orvex *)buffer;
-
-    bool clientGone = false;
-    while (buffer && g_pipeConnectionsRun) {
-        koOSEnterCriticalSection(&g_pipeServerLock);
-        SetLastError(0);
-        DWORD waiting = 0;
-        if (!PeekNamedPipe(pipe, NULL, 0, NULL, &waiting, NULL)) {
-            DWORD error = GetLastError();
-            ErrOut("qelPipeServer:ReadError(0x%08lX) ", (unsigned long)error);
-            ErrOut("Channel %d, cmd %d cmdalt %d", (int)record->dwChannel, (int)record->ctCmd,
-                   (int)record->dwCmdAlt);
-            koOSLeaveCriticalSection(&g_pipeServerLock);
-            if (error == ERROR_BROKEN_PIPE) {
-                clientGone = true;
+    // A client that went away, or stopped taking its replies, is
+    // disconnected; one ended by a stop is not (below).
+    bool hangUp = false;
+    {
+        PipeConnection c(pipe);
+        while (c.buffer && g_pipeConnectionsRun) {
+            BOOL issued = FALSE;
+            LookResult look = lookAndRead(c, &issued);
+            if (look == lookClosed) {
+                hangUp = true;
                 break;
             }
-            Sleep(1);
-            continue;
-        }
-        if (waiting == 0) {
-            koOSLeaveCriticalSection(&g_pipeServerLock);
-            Sleep(5);
-            continue;
-        }
-        if (waiting > capacity) {
-            char *bigger = (char *)calloc(1, waiting);
-            if (!bigger) {
-                koOSLeaveCriticalSection(&g_pipeServerLock);
-                break;
-            }
-            free(buffer);
-            buffer = bigger;
-            record = (Orvex *)buffer;
-            capacity = waiting;
-        }
-        DWORD got = 0;
-        BOOL read = ReadFile(pipe, buffer, waiting, &got, NULL);
-        DWORD readError = read ? 0 : GetLastError();
-        koOSLeaveCriticalSection(&g_pipeServerLock);
-
-        // Only a message that carries its own size, and claims at least as
-        // much, is a request; anything shorter is dropped unanswered rather
-        // than answered with whatever the buffer held before.
-        if (!read || got == 0) {
-            ErrOut("qelPipeServer:ReadError(0x%08lX) ", (unsigned long)readError);
-            continue;
-        }
-        if (got < QEL_PIPE_MIN_MESSAGE)
-            continue;
-        uint32_t size = record->dwSize;
-        if (size > got)
-            size = got;
-        if (size > ORVEX_SIZE)
-            size = ORVEX_SIZE;
-        if (size < QEL_PIPE_MIN_MESSAGE)
-            continue;
-        if (size < ORVEX_SIZE)
-            memset(buffer + size, 0, ORVEX_SIZE - size);
-        record->dwSize = size;
-
-        if (!answerOwnRecord(record))
-            routeRecord(record);
-
-        koOSEnterCriticalSection(&g_pipeServerLock);
-        DWORD put = 0;
-        BOOL written = WriteFile(pipe, buffer, size, &put, NULL);
-        DWORD writeError = written ? 0 : GetLastError();
-        koOSLeaveCriticalSection(&g_pipeServerLock);
-        if (!written || put < size) {
-            ErrOut("qelPipeServer:WriteError(0x%08lX) ", (unsigned long)writeError);
-            if (writeError != 0)
+            if (look == lookFailed) {
                 Sleep(1);
+                continue;
+            }
+            if (look == lookEmpty) {
+                awaitMessage(c);
+                continue;
+            }
+            DWORD got = 0, error = 0;
+            if (!completeIo(c, issued, PIPE_IO_LIMIT_MS, &got, &error) || error != 0 || got == 0) {
+                ErrOut("qelPipeServer:ReadError(0x%08lX) ", (unsigned long)error);
+                continue;
+            }
+            uint32_t size = requestSize(c, got);
+            if (size == 0)
+                continue;
+
+            answerRequest(c.record());
+
+            DWORD put = 0;
+            bool done = completeIo(c, startWrite(c, size), PIPE_IO_LIMIT_MS, &put, &error);
+            if (!done || error != 0 || put < size) {
+                ErrOut("qelPipeServer:WriteError(0x%08lX) ", (unsigned long)error);
+                if (!done) {
+                    hangUp = error == ERROR_TIMEOUT;
+                    break;
+                }
+                if (error != 0)
+                    Sleep(1);
+            }
         }
     }
 
-    free(buffer);
     _DbgOut("\nPipe disconnected.  Exiting");
     fflush(stdout);
     // Ended by a stop, the client may not have read its last reply yet:
     // disconnecting would drop it and flushing would wait for a client
     // that may never read. Closing alone leaves the reply readable.
-    if (clientGone)
+    if (hangUp)
         DisconnectNamedPipe(pipe);
     CloseHandle(pipe);
     _DbgOut("\nThread Closed");
     return 0;
 }
 
+// Waits for a client on the instance, or for the stop's wake-up. True
+// when a client connected.
+static bool awaitClient(HANDLE pipe)
+{
+    OVERLAPPED connect = {};
+    connect.hEvent = CreateEventA(NULL, TRUE, FALSE, NULL);
+    if (!connect.hEvent)
+        return false;
+    BOOL connected = ConnectNamedPipe(pipe, &connect);
+    DWORD error = connected ? 0 : GetLastError();
+    if (!connected && error == ERROR_IO_PENDING) {
+        HANDLE events[2] = {connect.hEvent, g_pipeListenerWake};
+        if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0)
+            CancelIoEx(pipe, &connect);
+        DWORD ignored = 0;
+        connected = GetOverlappedResult(pipe, &connect, &ignored, TRUE);
+        error = connected ? 0 : GetLastError();
+    }
+    CloseHandle(connect.hEvent);
+    return connected || error == ERROR_PIPE_CONNECTED;
+}
+
 static DWORD WINAPI PipeServerThread(void *argument)
 {
     volatile LONG *run = (volatile LONG *)argument;
     while (*run) {
-        HANDLE pipe = CreateNamedPipeA(kPipeName, PIPE_ACCESS_DUPLEX,
+        HANDLE pipe = CreateNamedPipeA(kPipeName, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
                                        PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT |
                                            PIPE_REJECT_REMOTE_CLIENTS,
                                        PIPE_UNLIMITED_INSTANCES, QEL_PIPE_BUFFER, QEL_PIPE_BUFFER, 0, NULL);
@@ -228,9 +381,9 @@ static DWORD WINAPI PipeServerThread(void *argument)
         }
         ErrOut("Create named pipe %s %d", kPipeName, (int)(intptr_t)pipe);
 
-        BOOL connected = ConnectNamedPipe(pipe, NULL) ? TRUE : (GetLastError() == ERROR_PIPE_CONNECTED);
+        bool connected = awaitClient(pipe);
         if (!*run) {
-            // Woken by the stop: this connection is the stop's own.
+            // a client that came with the stop is not served
             DisconnectNamedPipe(pipe);
             CloseHandle(pipe);
             break;
@@ -259,6 +412,7 @@ int32_t qelPipeServerStart(void)
     koOSInitializeCriticalSection(&g_pipeServerLock);
     memset(g_pipeServerChannels, 0, sizeof(g_pipeServerChannels));
     g_pipeListenerRun = 1;
+    ResetEvent(g_pipeListenerWake);
     g_pipeConnectionsRun = 1;
 
     qelStart();
@@ -291,27 +445,13 @@ int32_t qelPipeServerStart(void)
     return 1;
 }
 
-// The listener waits inside ConnectNamedPipe; connecting to our own pipe
-// wakes it so it can close its instance and end. A thread terminated
-// there would leave an instance that no client could ever be served by.
+// The listener waits for a client with its wake-up event beside it: set,
+// it closes its instance and ends. A thread terminated there would leave
+// an instance that no client could ever be served by.
 static bool stopListener(void)
 {
-    DWORD start = GetTickCount();
-    while (WaitForSingleObject(g_pipeListenerThread, 0) == WAIT_TIMEOUT) {
-        if (GetTickCount() - start > PIPE_JOIN_LIMIT_MS)
-            return false;
-        HANDLE wake = CreateFileA(kPipeName, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, NULL);
-        if (WaitForSingleObject(g_pipeListenerThread, wake != INVALID_HANDLE_VALUE ? 200 : 10) ==
-            WAIT_OBJECT_0) {
-            if (wake != INVALID_HANDLE_VALUE)
-                CloseHandle(wake);
-            break;
-        }
-        if (wake != INVALID_HANDLE_VALUE)
-            CloseHandle(wake);
-    }
-    return true;
+    SetEvent(g_pipeListenerWake);
+    return WaitForSingleObject(g_pipeListenerThread, PIPE_JOIN_LIMIT_MS) == WAIT_OBJECT_0;
 }
 
 // Waits for the connection threads, so none is left inside a module's Cmd

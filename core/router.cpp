@@ -389,6 +389,17 @@ static void timingLogs(int64_t ch, const Orvex *reply)
     }
 }
 
+// A module's exception stops here. dwPosition -1 carries the failure to a
+// pipe client too, whose reply is the record alone.
+static int32_t commandException(Orvex *record)
+{
+    qelLogCaution("CmdExp\n");
+    __dbgout_orvex(record);
+    _DbgOut("\n");
+    record->dwPosition = -1;
+    return -1;
+}
+
 int32_t qelCmdSubSystem(int64_t ch, Orvex *record)
 {
     if (!record)
@@ -397,7 +408,11 @@ int32_t qelCmdSubSystem(int64_t ch, Orvex *record)
         if (record->ctCmd == ctGetValue && record->dwCmdAlt == gsGpiIn && record->dwStart == 1)
             ErrOut("\ngetGPIIn called %s() %s(%d)", "qelCmdSubSystem", "router.cpp", __LINE__);
         record->dwChannel = (int32_t)ch;
-        return g_ksyncModule.Cmd(ch, record);
+        try {
+            return g_ksyncModule.Cmd(ch, record);
+        } catch (...) {
+            return commandException(record);
+        }
     }
 
     bool timing = (DebugVBlank != -1 || DebugVCross != -1) && record->ctCmd == ctGetState;
@@ -408,10 +423,7 @@ int32_t qelCmdSubSystem(int64_t ch, Orvex *record)
     try {
         result = routeRecord(ch, record, n);
     } catch (...) {
-        qelLogCaution("CmdExp\n");
-        __dbgout_orvex(record);
-        _DbgOut("\n");
-        result = -1;
+        result = commandException(record);
     }
     if (result == -1)
         return -1;

@@ -124,6 +124,9 @@ void sysCloseWindow(HWND window)
         GetWindowTextA(window, title, sizeof(title));
         record(path, "close", title);
     }
-    SendMessageA(window, WM_CANCELMODE, 0, 0);
+    // a window that stopped taking messages must not hold up the router
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(window, WM_CANCELMODE, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, SYS_CANCELMODE_LIMIT_MS,
+                        &ignored);
     PostMessageA(window, WM_CLOSE, 0, 0);
 }

@@ -33,7 +33,9 @@ int sysRestartMachine(int reboot);
  * else 0 with the system's error code in *error. */
 int sysRunProgram(const char *file, const char *parameters, uint32_t *error);
 
-/* Cancels any mode of the window (sent) and asks it to close (posted). */
+/* Cancels any mode of the window (sent, given up after the limit when the
+ * window does not answer) and asks it to close (posted). */
+#define SYS_CANCELMODE_LIMIT_MS 3000
 void sysCloseWindow(HWND window);
 
 #endif

@@ -8,6 +8,7 @@
 //     --env      sets a variable for the library before it is loaded
 //                (store key, configuration folder, log file, ...)
 //     --pending  stays start-pending this long before loading the library
+//                (a stop in the meantime ends it)
 //     --hint     the wait hint reported while start-pending (default 250)
 //     --life     stops by itself after this long (0: never)
 //
@@ -33,7 +34,8 @@ static void report(DWORD state, DWORD exitCode, DWORD hint)
 {
     g_status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
     g_status.dwCurrentState = state;
-    g_status.dwControlsAccepted = state == SERVICE_RUNNING ? SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN : 0;
+    g_status.dwControlsAccepted =
+        state == SERVICE_RUNNING || state == SERVICE_START_PENDING ? SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN : 0;
     g_status.dwWin32ExitCode = exitCode;
     g_status.dwServiceSpecificExitCode = 0;
     g_status.dwWaitHint = hint;
@@ -78,8 +80,12 @@ static void WINAPI serviceMain(DWORD, char **)
     g_stopEvent = CreateEventA(NULL, TRUE, FALSE, NULL);
     report(SERVICE_START_PENDING, NO_ERROR, g_hintMs);
 
+    // a stop while start-pending ends the service before it loads anything
     for (DWORD waited = 0; waited < g_pendingMs; waited += g_hintMs) {
-        Sleep(g_hintMs);
+        if (WaitForSingleObject(g_stopEvent, g_hintMs) == WAIT_OBJECT_0) {
+            report(SERVICE_STOPPED, NO_ERROR, 0);
+            return;
+        }
         report(SERVICE_START_PENDING, NO_ERROR, g_hintMs);
     }
 

@@ -6,6 +6,11 @@
 //       a pipe client: opens the channel, sends N GetState records and a
 //       stamped value request, checks every reply; exit code 0 when all
 //       were right.
+//   pipehost flood [--count N] [--hold MS]
+//       a client that never reads its replies: sends N GetState records
+//       for channel 0 (stamped "flood #i" at +900 of the text) on one
+//       connection, keeps the connection MS long and reports whether the
+//       server dropped it.
 #include "qel.h"
 #include "koutil.h"
 #include <windows.h>
@@ -64,12 +69,52 @@ static int client(int count, int32_t channel)
     return bad ? 1 : 0;
 }
 
+static int flood(int count, DWORD holdMs)
+{
+    HANDLE pipe = INVALID_HANDLE_VALUE;
+    for (int tries = 0; tries < 250 && pipe == INVALID_HANDLE_VALUE; tries++) {
+        pipe = CreateFileA(QEL_PIPE_NAME, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+        if (pipe == INVALID_HANDLE_VALUE)
+            Sleep(20);
+    }
+    DWORD mode = PIPE_READMODE_MESSAGE;
+    if (pipe == INVALID_HANDLE_VALUE || !SetNamedPipeHandleState(pipe, &mode, NULL, NULL)) {
+        printf("flood: no pipe\n");
+        return 2;
+    }
+    DWORD start = GetTickCount();
+    int sent = 0;
+    for (int i = 0; i < count; i++) {
+        Orvex r;
+        InitCmdRecord(&r, ctGetState);
+        r.dwChannel = 0;
+        snprintf(r.szFileName + 900, 40, "flood #%d", i);
+        DWORD put = 0;
+        if (WriteFile(pipe, &r, sizeof(r), &put, NULL) && put == sizeof(r))
+            sent++;
+    }
+    long droppedMs = -1;
+    while (GetTickCount() - start < holdMs) {
+        DWORD waiting = 0;
+        if (droppedMs < 0 && !PeekNamedPipe(pipe, NULL, 0, NULL, &waiting, NULL))
+            droppedMs = (long)(GetTickCount() - start);
+        Sleep(20);
+    }
+    CloseHandle(pipe);
+    if (droppedMs >= 0)
+        printf("flood: %d sent, dropped after %ld ms\n", sent, droppedMs);
+    else
+        printf("flood: %d sent, still connected\n", sent);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     const char *stopName = "";
     DWORD lifeMs = 60000;
     int count = 20;
     int32_t channel = 0;
+    DWORD holdMs = 10000;
     for (int i = 2; i + 1 < argc; i += 2) {
         if (strcmp(argv[i], "--env") == 0) {
             char *eq = strchr(argv[i + 1], '=');
@@ -85,12 +130,16 @@ int main(int argc, char **argv)
             count = atoi(argv[i + 1]);
         } else if (strcmp(argv[i], "--channel") == 0) {
             channel = atoi(argv[i + 1]);
+        } else if (strcmp(argv[i], "--hold") == 0) {
+            holdMs = (DWORD)strtoul(argv[i + 1], NULL, 10);
         }
     }
     if (argc >= 2 && strcmp(argv[1], "serve") == 0)
         return serve(stopName, lifeMs);
     if (argc >= 2 && strcmp(argv[1], "client") == 0)
         return client(count, channel);
-    fprintf(stderr, "usage: pipehost serve|client ...\n");
+    if (argc >= 2 && strcmp(argv[1], "flood") == 0)
+        return flood(count, holdMs);
+    fprintf(stderr, "usage: pipehost serve|client|flood ...\n");
     return 9;
 }

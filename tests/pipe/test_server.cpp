@@ -21,6 +21,38 @@ Orvex asRecord(const std::string &bytes)
 
 std::string bytesOf(const Orvex &r, size_t size) { return std::string((const char *)&r, size); }
 
+int countOf(const std::string &text, const std::string &what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        n++;
+    return n;
+}
+
+// Waits until the server's module has received n requests of a flood
+// client (pipehost flood).
+bool waitForFlood(size_t n, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    do {
+        size_t seen = 0;
+        for (const JournalEntry &e : tsJournalFind("qelint.dll", "Cmd"))
+            if (strncmp(e.record.szFileName + 900, "flood #", 7) == 0)
+                seen++;
+        if (seen >= n)
+            return true;
+        Sleep(20);
+    } while (GetTickCount() - start < timeoutMs);
+    return false;
+}
+
+// A client that never reads its replies: its third reply finds the pipe
+// full and the server's write waits for room.
+std::string floodCommand(DWORD holdMs)
+{
+    return ptProgram("pipehost.exe") + " flood --count 3 --hold " + std::to_string(holdMs);
+}
+
 // ---- a server host in another process, this process its client ---------
 
 class ServerProcess : public ::testing::Test {
@@ -171,6 +203,60 @@ TEST_F(ServerProcess, EndsWhileTheClientHoldsThePipe)
     EXPECT_NE(code, ERROR_MORE_DATA);
     // the server never had to give up on its listener
     EXPECT_EQ(tsReadFile(serverLog).find("Unable to close thread"), std::string::npos);
+}
+
+TEST_F(ServerProcess, ClientThatNeverReadsStallsNoOtherClient)
+{
+    ASSERT_EQ(qelOpen(0), 0);
+    BackgroundChild flood;
+    flood.start(floodCommand(10000), 30000);
+    ASSERT_TRUE(waitForFlood(3, 10000)) << flood.output();
+
+    // 200 requests spread over the 10 s the flood holds its connection
+    const DWORD spacing = 45;
+    DWORD start = GetTickCount(), slowest = 0;
+    int wrong = 0;
+    for (int i = 0; i < 200; i++) {
+        Orvex r = ptRecord(0, ctGetState);
+        DWORD sent = GetTickCount();
+        if (qelCmd(0, &r) != 0 || r.dwPosition == -1)
+            wrong++;
+        slowest = std::max(slowest, GetTickCount() - sent);
+        DWORD due = start + (i + 1) * spacing, now = GetTickCount();
+        if ((int32_t)(due - now) > 0)
+            Sleep(due - now);
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_LT(slowest, 1000u);
+
+    // the flood's write gave up on it and only its connection was closed
+    std::string out = flood.output();
+    EXPECT_NE(out.find("flood: 3 sent, dropped after"), std::string::npos) << out;
+    std::string log = tsReadFile(serverLog);
+    EXPECT_EQ(countOf(log, "qelPipeServer:WriteError(0x000005B4) "), 1) << log;
+    Orvex r = ptRecord(0, ctGetState);
+    EXPECT_EQ(qelCmd(0, &r), 0);
+}
+
+TEST_F(ServerProcess, ThrowingSyncModuleAnswersMinusOneAndServesOn)
+{
+    ASSERT_EQ(qelOpen(0), 0);
+    ASSERT_EQ(qelOpen(qelChannelSync), qelChannelSync);
+    std::string scriptFile = tsConfigDir() + "script.txt";
+    tsWriteFile(scriptFile, "ksync.dll Cmd throw\n");
+    Orvex s = ptRecord(qelChannelSync, ctGetState);
+    s.dwPosition = 5;
+    EXPECT_EQ(qelCmd(qelChannelSync, &s), 0); // a whole reply
+    EXPECT_EQ(s.dwPosition, -1);
+    EXPECT_EQ(countOf(tsReadFile(serverLog), "CAUTION(qelLOAD): CmdExp\n"), 1);
+
+    tsWriteFile(scriptFile, "# nothing thrown\n");
+    Orvex r = ptRecord(0, ctGetState);
+    EXPECT_EQ(qelCmd(0, &r), 0);
+    EXPECT_NE(r.dwPosition, -1);
+    Orvex again = ptRecord(qelChannelSync, ctGetState);
+    EXPECT_EQ(qelCmd(qelChannelSync, &again), 0);
+    EXPECT_EQ(again.ctCmd, (uint32_t)ctStop); // the sync module's answer
 }
 
 // ---- this process as the server ---------------------------------------
@@ -437,6 +523,32 @@ TEST_F(ServiceHere, StopThroughThePipeAndServeAgain)
     BackgroundChild client;
     client.start(ptProgram("pipehost.exe") + " client --count 5", 30000);
     EXPECT_EQ(client.wait(), 0) << client.output();
+}
+
+TEST_F(ServiceHere, StopEndsIdleAndNonReadingConnectionsAtOnce)
+{
+    tsJournalStart();
+    RawClient idle;
+    ASSERT_TRUE(idle.connect());
+    BackgroundChild flood;
+    flood.start(floodCommand(1500), 30000);
+    ASSERT_TRUE(waitForFlood(3, 10000)) << flood.output();
+    Sleep(100); // its third reply now waits for room
+
+    RawClient c;
+    ASSERT_TRUE(c.connect());
+    Orvex stop = ptRecord(0, ctSetValue, gsPipeService);
+    stop.dwPosition = 0;
+    DWORD start = GetTickCount();
+    std::string reply = c.transact(stop, ORVEX_SIZE);
+    DWORD took = GetTickCount() - start;
+    ASSERT_EQ(reply.size(), ORVEX_SIZE);
+    EXPECT_LT(took, 1000u);
+    EXPECT_TRUE(ptWaitForNoPipe(2000));
+    // the waiting write was given up by the stop, and every connection
+    // ended without being waited out
+    EXPECT_EQ(tsLogCount("qelPipeServer:WriteError(0x000003E3) "), 1) << tsLogText();
+    EXPECT_EQ(tsLogCount("Connection thread did not end"), 0);
 }
 
 // ---- the main job as two processes -------------------------------------

@@ -105,6 +105,25 @@ TEST_F(HostingService, ClientWaitsWhileStartPendingThenIsServed)
     EXPECT_NE(tsReadFile(serviceLog).find("Service Starting Version:  4.2.377"), std::string::npos);
 }
 
+TEST_F(HostingService, ServiceStuckStartPendingHoldsTheClientOnlyUpToTheLimit)
+{
+    install(45000);
+    ASSERT_TRUE(StartServiceA(service, 0, NULL)) << GetLastError();
+    DWORD start = GetTickCount();
+    tsClearLog();
+    ASSERT_EQ(qelInit(), 0);
+    DWORD waited = GetTickCount() - start;
+    EXPECT_GE(waited, 29000u);
+    EXPECT_LT(waited, 35000u);
+    SERVICE_STATUS status;
+    ASSERT_TRUE(QueryServiceStatus(service, &status));
+    EXPECT_EQ(status.dwCurrentState, (DWORD)SERVICE_START_PENDING);
+    // on as when no server runs
+    EXPECT_EQ(tsLogCount("qelPipeClient:Service still start pending after "), 1) << tsLogText();
+    EXPECT_EQ(tsLogCount("qelPipeClient:Could not open pipe (0x00000002) "), 1) << tsLogText();
+    EXPECT_EQ(qelIsInProcess(), 1);
+}
+
 TEST_F(HostingService, StoppedServiceLetsTheClientRunInProcess)
 {
     install(0);

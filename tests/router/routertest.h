@@ -93,10 +93,13 @@ inline bool rtWaitFor(const std::string &path, const std::string &what, DWORD ms
 // A running helper window program; ended when the object goes away.
 class RtWindow {
 public:
-    RtWindow(const std::string &title, const std::string &log) : m_log(log)
+    // hang: the window stops taking messages once it is ready.
+    RtWindow(const std::string &title, const std::string &log, bool hang = false) : m_log(log)
     {
         DeleteFileA(log.c_str());
         std::string cmd = "\"" + tsBinDir() + "routerwin.exe\" \"" + title + "\" \"" + log + "\"";
+        if (hang)
+            cmd += " hang";
         STARTUPINFOA si = {};
         si.cb = sizeof(si);
         std::vector<char> line(cmd.begin(), cmd.end());

@@ -251,6 +251,23 @@ TEST_F(Router, CloseAppOfTheReplayApplication)
     setFrontEnd(0);
 }
 
+TEST_F(Router, CloseAppGivesUpOnAWindowThatStopsTakingMessages)
+{
+    RtWindow window("BrevantVL hung router test", tsConfigDir() + "win4.txt", true);
+    ASSERT_TRUE(window.ready());
+    setFrontEnd(1);
+    Orvex r = closeApp(QEL_CLOSEAPP_GUARD1, QEL_CLOSEAPP_GUARD2, QEL_CLOSEAPP_GUARD3);
+    DWORD start = GetTickCount();
+    qelCmd(0, &r);
+    DWORD took = GetTickCount() - start;
+    EXPECT_LT(took, 5000u);  // the send's limit is 3 s
+    EXPECT_NE(std::string::npos, rtSyscalls().find("close BrevantVL hung router test"));
+    // the router goes on serving
+    Orvex next = rtRecord(ctPause);
+    EXPECT_EQ(0, qelCmd(1, &next));
+    setFrontEnd(0);
+}
+
 Orvex restart(uint32_t g1, uint32_t g2, uint32_t selector)
 {
     Orvex r = rtRecord(ctSetValue, cfCmdAlt, gsSysRestart);
@@ -594,15 +611,30 @@ TEST_F(Router, ModuleResultsTravelBack)
 
 TEST_F(Router, ThrowingModuleGivesMinusOneAndCmdExp)
 {
-    Script s("qelint.dll Cmd:2 throw\n");
-    Orvex r = rtRecord(ctPlay);
-    r.dwPosition = 4242;
-    EXPECT_EQ(-1, qelCmd(2, &r));
-    EXPECT_EQ(1, tsLogCount("CAUTION(qelLOAD): CmdExp\n"));
-    EXPECT_EQ(1, tsLogCount("pos=4242"));  // the record dumped
-    // the other channels are unaffected
-    r = rtRecord(ctPause);
-    EXPECT_EQ(0, qelCmd(1, &r));
+    // a channel module, and the sync module the router hands its records
+    // to before anything else
+    struct Case {
+        const char *rule;
+        int64_t channel;
+    } cases[] = {{"qelint.dll Cmd:2 throw\n", 2}, {"ksync.dll Cmd throw\n", qelChannelSync}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.rule);
+        tsClearLog();
+        {
+            Script s(k.rule);
+            Orvex r = rtRecord(ctPlay);
+            r.dwPosition = 4242;
+            EXPECT_EQ(-1, qelCmd(k.channel, &r));
+            EXPECT_EQ(-1, r.dwPosition);
+            EXPECT_EQ(1, tsLogCount("CAUTION(qelLOAD): CmdExp\n"));
+            EXPECT_EQ(1, tsLogCount("pos=4242"));  // the record dumped
+            // the other channels are unaffected
+            r = rtRecord(ctPause);
+            EXPECT_EQ(0, qelCmd(1, &r));
+        }
+        Orvex again = rtRecord(ctGetState);
+        EXPECT_EQ(0, qelCmd(k.channel, &again));
+    }
 }
 
 TEST_F(Router, ConcurrentSendersEachGetTheirOwnAnswer)

@@ -1,9 +1,12 @@
 // A front-end stand-in: one top-level window with the given title that
 // records the messages a close request sends it.
-//   routerwin.exe <title> <log file>
+//   routerwin.exe <title> <log file> [hang]
 // Writes "ready" once the window exists and ends by itself after 30 s.
+// With "hang" the window stops taking messages once it is ready, like a
+// front end whose thread is stuck.
 #include <windows.h>
 #include <stdio.h>
+#include <string.h>
 
 static const char *g_log;
 
@@ -52,8 +55,15 @@ int main(int argc, char **argv)
     if (!window)
         return 3;
     SetTimer(window, 1, 30000, NULL);
-    note("ready");
     MSG msg;
+    if (argc > 3 && strcmp(argv[3], "hang") == 0) {
+        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        note("ready");
+        Sleep(30000);
+        return 0;
+    }
+    note("ready");
     while (GetMessageA(&msg, NULL, 0, 0) > 0) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
