@@ -256,7 +256,7 @@ TEST_F(VideoFormat, OptionsReachEveryInternalChannel)
     EXPECT_EQ(call(kInternal, a, 7), 1);
     for (const auto &e : cmds()) {
         EXPECT_EQ(e.module, "qelext.dll") << e.record.dwCmdAlt;
-        EXPECT_EQ(e.arg(0), 64) << e.record.dwCmdAlt;
+        EXPECT_EQ(e.arg(0), 0) << e.record.dwCmdAlt;   // the module's own numbering
     }
     EXPECT_EQ(sets().size(), 7u);
 }

@@ -307,9 +307,12 @@ TEST(ReportOrdinals, TimecodeLibraryWithoutNames)
         saved[i] = buf;
         SetEnvironmentVariableA(vars[i], NULL);
     }
+    // a crash there ends the child at once, without a debugger
+    UINT mode = SetErrorMode(SEM_NOGPFAULTERRORBOX | SEM_FAILCRITICALERRORS);
     std::string out;
     int rc = tsRunChild("\"" + dir + "metabase2_tests.exe\" --gtest_filter=Report.GameInfoAndPlaysInTableOrder",
                         120000, &out);
+    SetErrorMode(mode);
     for (int i = 0; i < 4; i++)
         SetEnvironmentVariableA(vars[i], saved[i].empty() ? NULL : saved[i].c_str());
     EXPECT_EQ(rc, 0) << out;
