@@ -30,10 +30,20 @@ extern "C" int32_t qelChannel2File(int32_t channel, const char *fileName, uint32
                                    uint32_t *bits, uint32_t *width, uint32_t *height, uint32_t *rate,
                                    uint32_t *scale, int32_t apply)
 {
-    if (!apiResolves(channel))
+    if (!apiResolves(channel) || !fileName)
         return -1;
     if (IsSpecialClip(fileName))
         return 1;
+    // a missing output is skipped: the file's value is kept here instead, so
+    // the set-up of the channel still gets the whole format
+    uint32_t spare[7];
+    uint32_t **outs[7] = {&type, &fourcc, &bits, &width, &height, &rate, &scale};
+    for (int i = 0; i < 7; i++) {
+        if (!*outs[i]) {
+            spare[i] = 0;
+            *outs[i] = &spare[i];
+        }
+    }
 
     uint32_t videoCount = 0, audioCount = 0, otherCount = 0;
     MFVIDEOINFO video;

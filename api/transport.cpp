@@ -341,7 +341,8 @@ extern "C" int32_t qelRecordStopFileName(int32_t channel, const char *clip, cons
         r.dwEnd = lDuration;
         r.cfFlags |= cfEnd;
     }
-    if (fileName) {
+    // an empty name is no name: completed, it would become the folder and ".avi"
+    if (fileName && fileName[0]) {
         if (completeFileName(fileName)) {
             apiPutText(&r, offsetof(Orvex, szFileName), fileName);
         } else {

@@ -5,14 +5,16 @@
 
 namespace {
 // The requests of one step go to the channel argument alone, or to every
-// internal channel when the argument is an internal index and the step's
-// option bit is set.
+// internal channel when the argument names an internal channel and the
+// step's option bit is set. An external channel's index can be below 64 too:
+// the options are about internal channels, so it is told by its handle.
 struct Targets {
     uint32_t channel;
     uint32_t options;
+    bool internal;
     template <typename F> void each(uint32_t bit, F f) const
     {
-        if (channel < 64 && (options & bit)) {
+        if (internal && (options & bit)) {
             uint32_t n = g_internalChannelCount;
             for (uint32_t i = 0; i < n; i++)
                 f((int32_t)i);
@@ -45,7 +47,12 @@ static int32_t channelToVideo(int32_t channel, uint32_t *type, uint32_t *fourcc,
                               uint32_t *width, uint32_t *height, uint32_t *rate, uint32_t *scale,
                               uint32_t options)
 {
-    if (!apiResolves(channel))
+    uint32_t row = (uint32_t)channel;
+    uint64_t handle = 0;
+    if (OpenAllChannels(&row, &handle) != 0)
+        return -1;
+    // every pointer is read below: a missing one is refused before anything is sent
+    if (!type || !fourcc || !bits || !width || !height || !rate || !scale)
         return -1;
     int32_t mn = 0, mx = 0;
     int32_t curType = qelValueGet(channel, gsVideoFileType, &mn, &mx);
@@ -71,7 +78,7 @@ static int32_t channelToVideo(int32_t channel, uint32_t *type, uint32_t *fourcc,
     if (format == -1)
         return -1;
 
-    Targets to = {(uint32_t)channel, options};
+    Targets to = {(uint32_t)channel, options, handle < 64};
     to.each(1, [&](int32_t c) { qelValueSet(c, gsSignalFormat, format); });
     if (*type == 0)
         *type = (uint32_t)curType;

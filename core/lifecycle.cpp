@@ -1,6 +1,7 @@
 // The lifecycle exports: each decides between running the sub-system in
 // this process and forwarding to another process's concentrator.
 #include "core.h"
+#include "router.h"
 #include "heapwell.h"
 #include "fileward.h"
 #include <stdio.h>
@@ -73,23 +74,18 @@ extern "C" int64_t qelOpen(int32_t channel)
     return qelPipeClientOpen(channel);
 }
 
-// Guard words of the terminate request: the store may hold a site's own
-// (QEL\Config TerminateGuard1-3, TerminateGuardText); the header's are the
-// defaults.
+// Guard words of the terminate request: settings like the system commands'
+// guard words (QEL\Config TerminateGuard1-3, TerminateGuardText), written
+// back with the header's defaults when missing.
 static bool isTerminateRequest(const Orvex *r)
 {
     if (r->ctCmd != ctTerminate)
         return false;
-    uint32_t g1 = QEL_TERMINATE_GUARD1, g2 = QEL_TERMINATE_GUARD2, g3 = QEL_TERMINATE_GUARD3;
+    uint32_t g1 = qelGuardWord("TerminateGuard1", QEL_TERMINATE_GUARD1);
+    uint32_t g2 = qelGuardWord("TerminateGuard2", QEL_TERMINATE_GUARD2);
+    uint32_t g3 = qelGuardWord("TerminateGuard3", QEL_TERMINATE_GUARD3);
     char text[ORVEX_TEXT_LEN];
-    snprintf(text, sizeof(text), "%s", QEL_TERMINATE_GUARD_TEXT);
-    koCFGValueDword(KO_ROOT_PROGRAM, QEL_CONFIG_KEY, "TerminateGuard1", &g1, KO_CFG_READ);
-    koCFGValueDword(KO_ROOT_PROGRAM, QEL_CONFIG_KEY, "TerminateGuard2", &g2, KO_CFG_READ);
-    koCFGValueDword(KO_ROOT_PROGRAM, QEL_CONFIG_KEY, "TerminateGuard3", &g3, KO_CFG_READ);
-    char stored[ORVEX_TEXT_LEN];
-    if (koCFGValueString(KO_ROOT_PROGRAM, QEL_CONFIG_KEY, "TerminateGuardText", stored, sizeof(stored),
-                         KO_CFG_READ) == 0 && stored[0])
-        memcpy(text, stored, sizeof(text));
+    qelGuardText("TerminateGuardText", QEL_TERMINATE_GUARD_TEXT, text, sizeof(text));
     if (r->dwCmdAlt != g1 || (uint32_t)r->dwPosition != g2 || (uint32_t)r->dwStart != g3)
         return false;
     const char *area = (const char *)r + ORVEX_TEXT_OFFSET;

@@ -25,6 +25,9 @@
  * a missing value is written back with the public header's constant, so a
  * site can change its words. */
 uint32_t qelGuardWord(const char *name, uint32_t defaultValue);
+/* The same for a guard text, into text (size bytes); an empty setting
+ * counts as the default too. */
+void qelGuardText(const char *name, const char *defaultText, char *text, uint32_t size);
 
 /* ---- router ---------------------------------------------------------- */
 extern uint32_t g_frontEndApp;

@@ -27,11 +27,31 @@ static int32_t tcFlags()
     return qelGetTCType(0) | 0x30100;
 }
 
+// The timecode library is fixed only by its ordinals: its entries are
+// looked up by number (loaded once, from our folder), never by name.
+static FARPROC horologEntry(WORD ordinal)
+{
+    static HMODULE lib;
+    if (!lib)
+        lib = koOSLoadLibrary("horolog.dll", 2);
+    return lib ? GetProcAddress(lib, MAKEINTRESOURCEA(ordinal)) : nullptr;
+}
+
 static std::string tcText(int32_t frames)
 {
+    typedef char *(*FramesToText)(int32_t frames, int32_t flags, char *text);
+    FramesToText toText = (FramesToText)(void *)horologEntry(HOROLOG_ORD_FRAMESTOTEXT);
     char text[15] = {};
-    hlFramesToText(frames, tcFlags(), text);
+    if (toText)
+        toText(frames, tcFlags(), text);
     return text;
+}
+
+static int32_t tcFrames(const char *text)
+{
+    typedef int32_t (*TextToFrames)(const char *text, int32_t flags, int32_t *frames);
+    TextToFrames toFrames = (TextToFrames)(void *)horologEntry(HOROLOG_ORD_TEXTTOFRAMES);
+    return toFrames ? toFrames(text, tcFlags(), nullptr) : -1;
 }
 
 // A tag read by name: its text (string rows) and integer (its reading of
@@ -147,7 +167,7 @@ int32_t CopyTagsToConfigKey(void *store, const char *table, const char *key)
                     if (c == '?')
                         c = ':';
                 std::string tc = text + ":00";
-                int32_t frames = hlTextToFrames(tc.c_str(), tcFlags(), nullptr);
+                int32_t frames = tcFrames(tc.c_str());
                 // a length that is no timecode (an empty one) counts nothing
                 review = frames > 0 ? frames : 0;
             } else if (tag == "CLOCK") {

@@ -39,7 +39,11 @@ static const CfgDefault kDefaults[] = {
     // metabase debug switches: family log, and the fixed debug log file
     {"QEL\\Config", "zem_dbmsg", 0, nullptr},
     {"QEL\\Config", "zem_log", 0, nullptr},
-    // guard words of the system commands
+    // guard words of the terminate request and of the system commands
+    {"QEL\\Config", "TerminateGuard1", QEL_TERMINATE_GUARD1, nullptr},
+    {"QEL\\Config", "TerminateGuard2", QEL_TERMINATE_GUARD2, nullptr},
+    {"QEL\\Config", "TerminateGuard3", QEL_TERMINATE_GUARD3, nullptr},
+    {"QEL\\Config", "TerminateGuardText", 0, QEL_TERMINATE_GUARD_TEXT},
     {"QEL\\Config", "CloseAppGuard1", QEL_CLOSEAPP_GUARD1, nullptr},
     {"QEL\\Config", "CloseAppGuard2", QEL_CLOSEAPP_GUARD2, nullptr},
     {"QEL\\Config", "CloseAppGuard3", QEL_CLOSEAPP_GUARD3, nullptr},

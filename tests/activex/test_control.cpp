@@ -487,6 +487,16 @@ AX_CHANNEL_TEST(ChannelTest, ValuesOutParametersAndTexts)
     EXPECT_NE(std::string::npos,
               std::string(rs[0].record.szFileName).find(std::string(":\\") + std::string(98, 'f')))
         << rs[0].record.szFileName;
+    // an empty or missing file name is no name: no folder asked, none sent
+    Bstr empty(L"");
+    for (BSTR none : {(BSTR)nullptr, empty.b}) {
+        tsJournalClear();
+        EXPECT_EQ(S_OK, native->RecordStopFileName(clip.b, none, 50, &r));
+        EXPECT_TRUE(axCmds(ctGetValue, gsRecordDir).empty());
+        rs = axCmds(ctRecordStop);
+        ASSERT_EQ(1u, rs.size());
+        EXPECT_STREQ("", rs[0].record.szFileName);
+    }
 }
 
 TEST_F(ControlTest, SpeedConversionsAreExact)

@@ -59,7 +59,7 @@ TEST_F(Status, FreshCacheAnswersWithoutAsking)
     advance(22);   // 32 ms old: still fresh
     EXPECT_EQ(qelGetEnd(1), -1);
     EXPECT_EQ(polls(), 1u);
-    advance(8);    // 40 ms: one more GetState
+    advance(1);    // 33 ms, one interval: one more GetState
     EXPECT_EQ(qelGetStart(1), -1);
     EXPECT_EQ(qelGetFlags(1), cfPosition | cfStart | cfEnd | cfClipID);
     EXPECT_EQ(polls(), 2u);

@@ -108,6 +108,12 @@ TEST_F(Table, EveryCoreChannelOpenFillsAllRowsAndTheSyncRow)
     setScript("qelint.dll channels 64\nqelext.dll channels 64\nqelnet2.dll channels 128\n");
     // 256 core rows and the sync row after them
     EXPECT_EQ(qelGetMaxChannels(), 257);
+    // the walk's scratch rows held the sync row too: nothing was written
+    // past a block of any heap
+    HANDLE heaps[64];
+    DWORD heapCount = GetProcessHeaps(64, heaps);
+    for (DWORD i = 0; i < heapCount && i < 64; i++)
+        EXPECT_TRUE(HeapValidate(heaps[i], 0, NULL)) << "heap " << i;
     EXPECT_EQ(qelGetMaxInternalChannels(), 64);
     EXPECT_EQ(qelGetMaxNetworkChannels(), 128);
     EXPECT_EQ(opens("qelint.dll").size(), 64u);
@@ -262,13 +268,23 @@ TEST_F(Table, NamesFromTheModuleOrByTypeAndNumber)
     }
     EXPECT_EQ(qelGetChannelName(9, name), -1);
 
+    // the simulated recorder's next-reply shaping: the next name it gives
+    auto nextName = [](int32_t ch, const std::string &text) {
+        Orvex next = requestTemplate(ctSetValue);
+        next.cfFlags = cfCmdAlt;
+        next.dwCmdAlt = 0x7E510001;
+        std::string rule = "for=" + std::to_string(gsChannelName) + " text='" + text + "'";
+        strcpy((char *)&next + ORVEX_TEXT_OFFSET, rule.c_str());
+        ASSERT_EQ(qelOrvex(ch, &next), 0);
+    };
+    // an internal channel whose module gives no name
+    nextName(3, "");
+    memset(name, 'x', sizeof(name));
+    EXPECT_EQ(qelGetChannelName(3, name), 0);
+    EXPECT_STREQ(name, "Int 3");
+
     // a longer name from the module is cut to the caller's buffer
-    Orvex next = requestTemplate(ctSetValue);
-    next.cfFlags = cfCmdAlt;
-    next.dwCmdAlt = 0x7E510001;   // the simulated recorder's next-reply shaping
-    std::string rule = "for=" + std::to_string(gsChannelName) + " text='" + std::string(100, 'n') + "'";
-    strcpy((char *)&next + ORVEX_TEXT_OFFSET, rule.c_str());
-    ASSERT_EQ(qelOrvex(1, &next), 0);
+    nextName(1, std::string(100, 'n'));
     char longName[qelChannelNameSize + 8];
     memset(longName, 'x', sizeof(longName));
     EXPECT_EQ(qelGetChannelName(1, longName), 0);

@@ -280,6 +280,7 @@ TEST_F(Transport, RecordStopFileNameCompletesBareNames)
         {"take1", "C:\\Media\\Channel1\\take1.avi", 2},
         {":\\take1", "C:\\Media\\Channel1\\:\\take1.avi", 2},
         {nullptr, "", 0},
+        {"", "", 0},   // an empty name is no name
     };
     for (auto &c : cases) {
         tsJournalClear();

@@ -103,6 +103,25 @@ TEST_F(Clips, CopyClip)
     EXPECT_STREQ(file, "C:\\media\\src.avi");
 }
 
+TEST_F(Clips, ClipInfoFileNameIsCopiedAsABlock)
+{
+    const int ch = 10;
+    const std::string reply = "result=0 text='CLIPNAMEX" + std::string(300, 'f') + "'";
+    char clip[9] = "CLIPNAME";
+    char file[qelFileNameSize + 8];
+    // a whole reply: 260 bytes, the last of them a terminator
+    shape(ch, gsClipInfo, reply);
+    memset(file, 'x', sizeof(file));
+    ASSERT_EQ(qelGetClipInfo(ch, clip, nullptr, nullptr, nullptr, nullptr, nullptr, file), 0);
+    EXPECT_EQ(std::string(file), std::string(qelFileNameSize - 1, 'f'));
+    EXPECT_EQ(file[qelFileNameSize], 'x');
+    // a short reply: its dwSize - 86 bytes, the rest of the buffer untouched
+    shape(ch, gsClipInfo, "size=100 " + reply);
+    memset(file, 'x', sizeof(file));
+    ASSERT_EQ(qelGetClipInfo(ch, clip, nullptr, nullptr, nullptr, nullptr, nullptr, file), 0);
+    EXPECT_EQ(std::string(file, 15), std::string(14, 'f') + "x");
+}
+
 TEST_F(Clips, MetaDataSetAndGet)
 {
     const int ch = 3;
@@ -209,6 +228,17 @@ TEST_F(Clips, EdlWalkOverTwoEdits)
     c = cmds();
     ASSERT_EQ(c.size(), 1u);
     EXPECT_EQ(c[0].record.dwPosition, -1);
+
+    // the walk ends too when the cursor's play-in alone comes back -1:
+    // the first edit's outputs stand
+    ASSERT_EQ(qelEDLResetToStart(ch), 0);
+    shape(ch, gsEDLNext, "start=-1");
+    in = 777;
+    EXPECT_EQ(qelEDLGetEdit(ch, &in, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0), -1);
+    EXPECT_EQ(in, 0u);
+    c = cmds();
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(c[1].record.dwCmdAlt, (uint32_t)gsEDLNext);
 
     // an index past the table, and the sync channel, which names no row:
     // no cursor, nothing sent, outputs untouched

@@ -94,6 +94,13 @@ TEST_F(FileCheck, SizeAndRateCautions)
         {{2, 0x1000000, 8, 720, 486, 30000, 1001}, 720, 576, 30000, 1001, "a.desc", 0, {"NTSC to !NTSC check"}},
         {{2, 0x1000000, 8, 720, 576, 25, 1}, 720, 486, 25, 1, "a.desc", 0, {"PAL to !PAL check"}},
         {{2, 0x1000000, 8, 720, 576, 25, 1}, 720, 608, 25, 1, "a.desc", 1, {}},
+        // the limits themselves: 525 and 576 lines, a difference of 32
+        {{2, 0x1000000, 8, 720, 486, 30000, 1001}, 720, 524, 30000, 1001, "a.desc", 1, {}},
+        {{2, 0x1000000, 8, 720, 486, 30000, 1001}, 720, 525, 30000, 1001, "a.desc", 0, {"NTSC to !NTSC check"}},
+        {{2, 0x1000000, 8, 720, 608, 25, 1}, 720, 576, 25, 1, "a.desc", 1, {}},
+        {{2, 0x1000000, 8, 720, 608, 25, 1}, 720, 575, 25, 1, "a.desc", 0, {"PAL to !PAL check"}},
+        {kHd25, 1920, 1112, 25, 1, "a.desc", 1, {}},
+        {kHd25, 1920, 1047, 25, 1, "a.desc", 0, {"Height difference too large"}},
         {{2, 0x1000000, 8, 1920, 1080, 30, 1}, 1920, 1080, 30000, 1001, "a.desc", 0, {"Frame rate difference too large"}},
         {{2, 0x1000000, 8, 1920, 1080, 5994, 100}, 1920, 1080, 60000, 1001, "a.desc", 1, {}},
         {{2, 0x1000000, 8, 1920, 1080, 50, 2}, 1920, 1080, 25, 1, "a.desc", 1, {}},
@@ -206,6 +213,29 @@ TEST_F(FileCheck, FilesWithoutVideoSpecialClipsAndFailures)
     EXPECT_EQ(check(ch, desc("m.desc", body), o), -1);
     EXPECT_EQ(o.width, 1920u);      // the outputs come before the channel's values
     EXPECT_EQ(tsLogCount("CheckPlayFile"), 0);
+}
+
+TEST_F(FileCheck, MissingNameIsRefusedAndMissingOutputsAreSkipped)
+{
+    const int ch = 11;
+    setChannel(ch, kHd25);
+    EXPECT_EQ(qelChannel2File(ch, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 1), -1);
+    EXPECT_TRUE(cmds().empty());
+
+    std::string body = "video 1\nfourcc UYVY\nbits 16\nheight 1080\nrate 25\nscale 1\n";
+    std::string match = desc("skip.desc", body + "width 1920\n");
+    uint32_t width = 7;
+    tsJournalClear();
+    EXPECT_EQ(qelChannel2File(ch, match.c_str(), nullptr, nullptr, nullptr, &width, nullptr, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(width, 1920u);
+    EXPECT_EQ(valueCodes(ctGetValue).size(), 7u);
+    // on the apply path the file's own values set the channel up
+    std::string narrow = desc("skip720.desc", "video 1\nfourcc UYVY\nbits 16\nwidth 1280\nheight 720\nrate 50\nscale 1\n");
+    tsJournalClear();
+    EXPECT_EQ(qelChannel2File(ch, narrow.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 1), 1);
+    EXPECT_EQ(qelValueGet(ch, gsVideoWidth, nullptr, nullptr), 1280);
+    EXPECT_EQ(qelValueGet(ch, gsVideoHeight, nullptr, nullptr), 720);
+    EXPECT_EQ(mfOpenCount(), 0);
 }
 
 TEST_F(FileCheck, ApplyPathSwitchesTheChannel)

@@ -248,22 +248,29 @@ TEST_F(VideoFormat, OptionsReachEveryInternalChannel)
     for (const auto &e : cmds())
         EXPECT_EQ(e.module, "qelnet2.dll");
     EXPECT_EQ(sets().size(), 6u);
-    // an external channel's index is below 64: the options reach the
-    // internal channels
+    // an external channel's index is below 64 too (here 12, core channel
+    // 64): the options are about internal channels and touch it alone
     reset(kInternal, 2, 1280, 720);
+    keep(kInternal, gsEditReset, 2);
     a = {2, L("UYVY"), 16, 1920, 1080, 25, 1};
-    EXPECT_EQ(call(kInternal, a, 1), 1);
-    s = sets();
-    ASSERT_GE(s.size(), (size_t)kInternal);
-    EXPECT_EQ(s[0], (Sent{0, 15, 900, 20}));
-    // the file type and format to the external channel alone, the edit
-    // reset to every internal one
+    EXPECT_EQ(call(kInternal, a, 7), 1);
     for (const auto &e : cmds()) {
-        if (e.record.ctCmd == ctSetValue && e.record.dwCmdAlt != 900) {
-            EXPECT_EQ(e.module, "qelext.dll") << e.record.dwCmdAlt;
-        }
-        if (e.record.dwCmdAlt == gsEditReset) {
-            EXPECT_EQ(e.module, "qelint.dll");
-        }
+        EXPECT_EQ(e.module, "qelext.dll") << e.record.dwCmdAlt;
+        EXPECT_EQ(e.arg(0), 0) << e.record.dwCmdAlt;   // the module's own numbering
+    }
+    EXPECT_EQ(sets().size(), 7u);
+}
+
+TEST_F(VideoFormat, MissingPointersAreRefusedBeforeAnythingIsSent)
+{
+    const int ch = 11;
+    reset(ch, 2, 1280, 720);
+    for (int missing = 0; missing < 7; missing++) {
+        Args a = {2, L("UYVY"), 16, 1920, 1080, 25, 1};
+        uint32_t *p[7] = {&a.type, &a.fourcc, &a.bits, &a.width, &a.height, &a.rate, &a.scale};
+        p[missing] = nullptr;
+        tsJournalClear();
+        EXPECT_EQ(qelChannel2Video(ch, p[0], p[1], p[2], p[3], p[4], p[5], p[6], 7), -1) << missing;
+        EXPECT_TRUE(cmds().empty()) << missing;
     }
 }

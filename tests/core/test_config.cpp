@@ -30,6 +30,37 @@ TEST_F(Config, EmptyStoreGetsEveryDefault)
     EXPECT_EQ(tsLogCount("Unable to get config IgnoreInt setting"), 0);
 }
 
+// One setting missing from a store that holds all the others: the reader's
+// own default is what goes back (IgnoreInt is a probe, which resets).
+TEST_F(Config, EachMissingSettingGetsItsDefault)
+{
+    struct {
+        const char *name;
+        uint32_t value;
+        bool editPair;   // read only in edit-recorder mode without a preset
+    } settings[] = {
+        {"IgnoreHttpd", 0, false}, {"IgnoreExt", 0, false}, {"IgnoreNet", 0, false},
+        {"IgnoreCtl", 0, false}, {"IgnoreLCDPanel", 1, false}, {"IgnoreOrrery", 1, false},
+        {"IgnoreUdpCmd", 1, false}, {"IgnoreNewFeature", 1, false},
+        {"AllowIndependentChannelConfigs", 0, false}, {"EnableAppPipeServer", 0, false},
+        {"DebugVBlank", 0xFFFFFFFFu, false}, {"DebugVCross", 0xFFFFFFFFu, false},
+        {"DebugChannels", 0, false}, {"DisableOpenAllChannels", 0, false},
+        {"EditChannelMask", 3, true}, {"EditRecordChannel", 1, true}, {"EditPlayChannel", 0, true},
+    };
+    for (const auto &s : settings) {
+        koCFGDefaultQEL(KO_ROOT_PROGRAM);
+        if (s.editPair)
+            storeSet("QEL\\Config", "EditRecorder", 5);
+        storeDelete("QEL\\Config", s.name);
+        tsClearLog();
+        run("init quit");
+        uint32_t v = 0x5A5A5A5A;
+        EXPECT_TRUE(storeGet("QEL\\Config", s.name, &v)) << s.name;
+        EXPECT_EQ(v, s.value) << s.name;
+        EXPECT_EQ(tsLogCount("reseting config"), 0) << s.name;
+    }
+}
+
 TEST_F(Config, EachProbeResetsTheStore)
 {
     struct {

@@ -81,6 +81,29 @@ TEST_F(Lifecycle, SiteGuardWordsReplaceTheDefaults)
     EXPECT_EQ(tsLogCount("Got Quit From VL"), 0);
 }
 
+TEST_F(Lifecycle, MissingGuardSettingsAreWrittenBack)
+{
+    for (const char *name : {"TerminateGuard1", "TerminateGuard2", "TerminateGuard3", "TerminateGuardText"})
+        storeDelete("QEL\\Config", name);
+    std::string out = run("init start open:0 term:ret quit");
+    EXPECT_EQ(outValue(out, "term ret "), 0x0A0A0A0A) << out;
+    struct {
+        const char *name;
+        uint32_t value;
+    } words[] = {{"TerminateGuard1", QEL_TERMINATE_GUARD1},
+                 {"TerminateGuard2", QEL_TERMINATE_GUARD2},
+                 {"TerminateGuard3", QEL_TERMINATE_GUARD3}};
+    for (const auto &w : words) {
+        uint32_t v = 0;
+        EXPECT_TRUE(storeGet("QEL\\Config", w.name, &v)) << w.name;
+        EXPECT_EQ(v, w.value) << w.name;
+    }
+    char text[64] = "";
+    EXPECT_EQ(koCFGValueString(KO_ROOT_PROGRAM, "QEL\\Config", "TerminateGuardText", text, sizeof(text),
+                               KO_CFG_READ), 0);
+    EXPECT_STREQ(text, QEL_TERMINATE_GUARD_TEXT);
+}
+
 TEST_F(Lifecycle, ProcessIdStamp)
 {
     struct {

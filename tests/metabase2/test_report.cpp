@@ -52,11 +52,27 @@ static std::vector<Orvex> exports()
     return out;
 }
 
+// The timecode library's entries by ordinal, as the library reaches them:
+// this executable imports none of its names, so it also runs against a
+// timecode library that has none.
+static FARPROC horolog(WORD ordinal)
+{
+    static HMODULE lib = LoadLibraryA("horolog.dll");
+    return GetProcAddress(lib, MAKEINTRESOURCEA(ordinal));
+}
+
 static std::string tc(int32_t frames)
 {
     char text[15] = {};
-    hlFramesToText(frames, qelGetTCType(0) | 0x30100, text);
+    ((char *(*)(int32_t, int32_t, char *))(void *)horolog(HOROLOG_ORD_FRAMESTOTEXT))(
+        frames, qelGetTCType(0) | 0x30100, text);
     return text;
+}
+
+static int32_t tcFrames(const std::string &text)
+{
+    return ((int32_t(*)(const char *, int32_t, int32_t *))(void *)horolog(HOROLOG_ORD_TEXTTOFRAMES))(
+        text.c_str(), qelGetTCType(0), nullptr);
 }
 
 class Report : public ::testing::Test {
@@ -253,9 +269,52 @@ TEST_F(Report, TotalMinutesFollowTheRecording)
     XmlDoc *d = xmlLoad(game, &err);
     ASSERT_TRUE(d) << err;
     std::string total = xmlText(d, "/koCFG/report/GameInfo/TOTALMINUTES");
-    int32_t frames = hlTextToFrames(total.c_str(), qelGetTCType(0), nullptr);
+    int32_t frames = tcFrames(total);
     EXPECT_GE(frames, 290) << total; // ten seconds at 30 frames
     EXPECT_LT(frames, 400) << total;
     xmlFree(d);
     qelStop(1);
+}
+
+// Against a timecode library that exports its entries by ordinal only: in a
+// folder of their own, the library loads and the report's timecodes are the
+// same (the report test run there, in a process and store of its own).
+TEST(ReportOrdinals, TimecodeLibraryWithoutNames)
+{
+    std::string bin = tsBinDir(), dir = tsConfigDir() + "stage_ordinals\\";
+    CreateDirectoryA(dir.c_str(), NULL);
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((bin + "*.dll").c_str(), &fd);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    do
+        ASSERT_TRUE(CopyFileA((bin + fd.cFileName).c_str(), (dir + fd.cFileName).c_str(), FALSE)) << fd.cFileName;
+    while (FindNextFileA(h, &fd));
+    FindClose(h);
+    ASSERT_TRUE(CopyFileA((bin + "horolog_ordinals.dll").c_str(), (dir + "horolog.dll").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA((bin + "metabase2_tests.exe").c_str(), (dir + "metabase2_tests.exe").c_str(), FALSE));
+    HMODULE staged = LoadLibraryExA((dir + "horolog.dll").c_str(), NULL, DONT_RESOLVE_DLL_REFERENCES);
+    ASSERT_TRUE(staged);
+    EXPECT_EQ(GetProcAddress(staged, "hlFramesToText"), nullptr);
+    EXPECT_NE(GetProcAddress(staged, MAKEINTRESOURCEA(HOROLOG_ORD_FRAMESTOTEXT)), nullptr);
+    FreeLibrary(staged);
+
+    // the child makes its own store, folder and journal
+    const char *vars[] = {"KORVANE_CFG_KEY", "KORVANE_CONFIG_DIR", "KORVANE_LOG_FILE", "QEL_JOURNAL"};
+    std::string saved[4];
+    for (int i = 0; i < 4; i++) {
+        char buf[1024] = "";
+        GetEnvironmentVariableA(vars[i], buf, sizeof(buf));
+        saved[i] = buf;
+        SetEnvironmentVariableA(vars[i], NULL);
+    }
+    // a crash there ends the child at once, without a debugger
+    UINT mode = SetErrorMode(SEM_NOGPFAULTERRORBOX | SEM_FAILCRITICALERRORS);
+    std::string out;
+    int rc = tsRunChild("\"" + dir + "metabase2_tests.exe\" --gtest_filter=Report.GameInfoAndPlaysInTableOrder",
+                        120000, &out);
+    SetErrorMode(mode);
+    for (int i = 0; i < 4; i++)
+        SetEnvironmentVariableA(vars[i], saved[i].empty() ? NULL : saved[i].c_str());
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
 }

@@ -232,9 +232,8 @@ TEST_F(Router, CloseAppOfTheReplayApplication)
 {
     RtWindow window("MirelakeLIVE! router test", tsConfigDir() + "win3.txt");
     ASSERT_TRUE(window.ready());
-    // with the channel requests in the library, a recording on channel
-    // index 1 is stopped before the window is asked to close
-    bool channelRequests = GetProcAddress(GetModuleHandleA("qel.dll"), "qelGetState") != nullptr;
+    // a recording on channel index 1 is stopped before the window is asked
+    // to close
     Orvex rec = rtRecord(ctRecord);
     qelCmd(1, &rec);
     setFrontEnd(16);
@@ -245,7 +244,7 @@ TEST_F(Router, CloseAppOfTheReplayApplication)
     bool stopped = false;
     for (const auto &e : rtCmds("qelint.dll"))
         stopped |= e.arg(0) == 1 && e.record.ctCmd == ctStop;
-    EXPECT_EQ(channelRequests, stopped);
+    EXPECT_TRUE(stopped);
     Orvex stop = rtRecord(ctStop);
     qelCmd(1, &stop);
     setFrontEnd(0);

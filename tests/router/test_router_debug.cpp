@@ -84,6 +84,34 @@ TEST_F(RouterDebug, DumpsByChannelMaskAndCommand)
     EXPECT_EQ(1, tsLogCount("QEL::SetState (78)"));
 }
 
+// Masks other than this executable's: each its own start, in a process of
+// its own. Bit 29 adds the value commands; -1 dumps nothing at all.
+TEST_F(RouterDebug, ValueDumpsWithBit29AndNoneForMinusOne)
+{
+    if (!tsRunTestInChild())
+        return;
+    struct {
+        uint32_t mask;
+        bool dumped;
+    } masks[] = {{0x20000004u, true}, {0xFFFFFFFFu, false}};
+    int32_t pos = 1200;
+    for (const auto &m : masks) {
+        SCOPED_TRACE(m.mask);
+        qelQuit();
+        rtConfig("DebugChannels", m.mask);
+        ASSERT_EQ(0, qelInit());
+        ASSERT_EQ(0, qelStart());
+        ASSERT_EQ(2, qelOpen(2));
+        tsClearLog();
+        for (uint32_t cmd : {ctGetValue, ctSetValue, ctValueSupport, ctStop}) {
+            Orvex r = rtRecord(cmd);
+            r.dwPosition = ++pos;
+            qelCmd(2, &r);
+            EXPECT_EQ(m.dumped ? 1 : 0, tsLogCount(posText(pos))) << cmd;
+        }
+    }
+}
+
 // A GetState of channel ch whose status time is the frozen clock's reading.
 uint32_t stateAt(int64_t ch)
 {
