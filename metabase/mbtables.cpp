@@ -75,7 +75,8 @@ int32_t mbFileAdd(char *name, const char *subName, int32_t defaultTags, int32_t 
 
 int32_t mbFileRename(const char *search, const char *newName)
 {
-    if (!g_metaBase.isOpen() || !search || !newName)
+    // every name contains the empty text: it would rename the first table
+    if (!g_metaBase.isOpen() || !search || !*search || !newName)
         return 0;
     std::string old;
     for (const std::string &name : mbTableList()) {
@@ -212,6 +213,8 @@ int32_t mbFileCount(const char *name, const char *subName, const char *suffix, c
 int32_t mbFileName(int32_t index, char *name, char *subName, char *suffix, const char *filter, int32_t all,
                    int32_t fileMode)
 {
+    if (index < 0)
+        return -1;
     if (!given(name) && fileMode != 0)
         return mbWalkMediaFiles(index, name);
     if (!g_metaBase.isOpen())
@@ -221,7 +224,7 @@ int32_t mbFileName(int32_t index, char *name, char *subName, char *suffix, const
     std::string n = name ? name : "", s = subName ? subName : "", x = suffix ? suffix : "";
     std::string f = filter ? filter : "";
     std::vector<std::string> tables = mbTableList();
-    for (int32_t pos = index < 0 ? 0 : index; pos < (int32_t)tables.size(); pos++) {
+    for (int32_t pos = index; pos < (int32_t)tables.size(); pos++) {
         const std::string &table = tables[(size_t)pos];
         if (!tablePasses(table, n.c_str(), s.c_str(), x.c_str(), f.c_str(), all, true))
             continue;
