@@ -5,6 +5,7 @@
 
 #include "qel.h"
 #include "koutil.h"
+#include "scoped.h"   // CritSecLock, SrwLockGuard and the owning handles
 #include <windows.h>
 #include <stdint.h>
 
@@ -32,19 +33,6 @@ public:
 private:
     char m_prefix[261];
     char m_step[261];
-};
-
-// Holds a critical section for the lifetime of the scope.
-class CritSecLock {
-public:
-    explicit CritSecLock(CRITICAL_SECTION *lock);
-    ~CritSecLock();
-    CritSecLock(const CritSecLock &) = delete;
-    CritSecLock &operator=(const CritSecLock &) = delete;
-
-private:
-    CRITICAL_SECTION *m_lock;
-    bool m_held;
 };
 
 // ---- entry-point globals (DllMain) --------------------------------------
