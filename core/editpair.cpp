@@ -107,7 +107,7 @@ static int32_t statusMerge(int32_t P, int32_t R, Orvex *record)
         return result;
     }
     if (rs.ctCmd != ctRecordStop) {
-        koOSEnterCriticalSection(&g_editLock);
+        CritSecLock lock(&g_editLock);
         try {
             statusQuery(R, &rs);
             uint32_t now = vsyncGetCurMs();
@@ -123,7 +123,6 @@ static int32_t statusMerge(int32_t P, int32_t R, Orvex *record)
             }
         } catch (...) {
         }
-        koOSLeaveCriticalSection(&g_editLock);
     }
     int32_t result = sendTo(P, record);
     uint32_t state = g_editState;
@@ -166,7 +165,7 @@ int32_t qelEditRecordCmd(int64_t, Orvex *record)
     case ctPause:
         statusQuery(R, &rs);
         if (rs.ctCmd == ctRecord) {
-            koOSEnterCriticalSection(&g_editLock);
+            CritSecLock lock(&g_editLock);
             try {
                 copyOf(&copy, record);
                 copy.ctCmd = ctStop;
@@ -178,7 +177,6 @@ int32_t qelEditRecordCmd(int64_t, Orvex *record)
             } catch (...) {
             }
             g_editSetupMs = vsyncGetCurMs();
-            koOSLeaveCriticalSection(&g_editLock);
         }
         result = sendTo(P, record);
         g_editState = ctPause;

@@ -6,8 +6,15 @@
 #include <string.h>
 #include "qel.h"
 #include "koutil.h"
+#include "scoped.h"
 
 static const DWORD kPingDataSize = 32;
+
+struct IcmpHandleTraits {
+    typedef HANDLE Type;
+    static HANDLE none() { return INVALID_HANDLE_VALUE; }
+    static void close(HANDLE handle) { IcmpCloseHandle(handle); }
+};
 
 // Strict dotted notation: four decimal parts of 0-255. A host name or any
 // other form is refused before anything is sent.
@@ -46,8 +53,8 @@ extern "C" QELAPI int32_t qelPing(const char *address, int32_t, uint32_t timeout
     IPAddr target;
     if (!parseDotted(address, &target))
         return 0;
-    HANDLE icmp = IcmpCreateFile();
-    if (icmp == INVALID_HANDLE_VALUE)
+    UniqueHandleOf<IcmpHandleTraits> icmp(IcmpCreateFile());
+    if (!icmp)
         return 0;
 
     char *data = (char *)KOAlloc(kPingDataSize);
@@ -62,7 +69,7 @@ extern "C" QELAPI int32_t qelPing(const char *address, int32_t, uint32_t timeout
         options.Flags = 0;
         options.OptionsSize = 0;
         options.OptionsData = NULL;
-        DWORD count = IcmpSendEcho(icmp, target, data, (WORD)kPingDataSize, &options, reply, replySize,
+        DWORD count = IcmpSendEcho(icmp.get(), target, data, (WORD)kPingDataSize, &options, reply, replySize,
                                    timeoutMs);
         const ICMP_ECHO_REPLY *echo = (const ICMP_ECHO_REPLY *)reply;
         // only a successful echo from the address pinged counts
@@ -83,7 +90,6 @@ extern "C" QELAPI int32_t qelPing(const char *address, int32_t, uint32_t timeout
             }
         }
     }
-    IcmpCloseHandle(icmp);
     KOFree(data);
     KOFree(reply);
     return result;

@@ -31,7 +31,7 @@ static HANDLE g_pipeListenerWake = NULL;
 // Connection threads still to be joined by the stop.
 static CRITICAL_SECTION g_pipeThreadsLock;
 static INIT_ONCE g_pipeThreadsOnce = INIT_ONCE_STATIC_INIT;
-static std::vector<HANDLE> g_pipeConnectionThreads;
+static std::vector<UniqueHandle> g_pipeConnectionThreads;
 
 static const char kPipeName[] = QEL_PIPE_NAME;
 
@@ -50,39 +50,31 @@ static BOOL CALLBACK initThreadsLock(PINIT_ONCE, PVOID, PVOID *)
     return TRUE;
 }
 
-class StartStopTurn {
-public:
-    StartStopTurn()
-    {
-        InitOnceExecuteOnce(&g_pipeThreadsOnce, initThreadsLock, NULL, NULL);
-        EnterCriticalSection(&g_pipeStartStopLock);
-    }
-    ~StartStopTurn() { LeaveCriticalSection(&g_pipeStartStopLock); }
-};
-
-static void threadsLock(void)
+// The two locks, made on first use.
+static CRITICAL_SECTION *startStopLock(void)
 {
     InitOnceExecuteOnce(&g_pipeThreadsOnce, initThreadsLock, NULL, NULL);
-    EnterCriticalSection(&g_pipeThreadsLock);
+    return &g_pipeStartStopLock;
 }
 
-static void threadsUnlock(void) { LeaveCriticalSection(&g_pipeThreadsLock); }
+static CRITICAL_SECTION *threadsLock(void)
+{
+    InitOnceExecuteOnce(&g_pipeThreadsOnce, initThreadsLock, NULL, NULL);
+    return &g_pipeThreadsLock;
+}
 
 // Keeps a new connection thread for the stop and lets go of the handles
 // of connections that already ended.
-static void rememberConnectionThread(HANDLE thread)
+static void rememberConnectionThread(UniqueHandle thread)
 {
-    threadsLock();
+    CritSecLock lock(threadsLock());
     for (size_t i = 0; i < g_pipeConnectionThreads.size();) {
-        if (WaitForSingleObject(g_pipeConnectionThreads[i], 0) == WAIT_OBJECT_0) {
-            CloseHandle(g_pipeConnectionThreads[i]);
+        if (WaitForSingleObject(g_pipeConnectionThreads[i].get(), 0) == WAIT_OBJECT_0)
             g_pipeConnectionThreads.erase(g_pipeConnectionThreads.begin() + i);
-        } else {
+        else
             i++;
-        }
     }
-    g_pipeConnectionThreads.push_back(thread);
-    threadsUnlock();
+    g_pipeConnectionThreads.push_back(std::move(thread));
 }
 
 // What the server answers itself. True when the record is done and must
@@ -135,22 +127,20 @@ static void routeRecord(Orvex *record)
 // time and its receive buffer.
 struct PipeConnection {
     HANDLE pipe;
+    UniqueHandle event;
     OVERLAPPED io;
     char *buffer;
     DWORD capacity;
 
-    explicit PipeConnection(HANDLE instance) : pipe(instance), io(), buffer(NULL), capacity(QEL_PIPE_BUFFER)
+    explicit PipeConnection(HANDLE instance)
+        : pipe(instance), event(CreateEventA(NULL, TRUE, FALSE, NULL)), io(), buffer(NULL),
+          capacity(QEL_PIPE_BUFFER)
     {
-        io.hEvent = CreateEventA(NULL, TRUE, FALSE, NULL);
-        if (io.hEvent)
+        io.hEvent = event.get();
+        if (event)
             buffer = (char *)calloc(1, capacity);
     }
-    ~PipeConnection()
-    {
-        free(buffer);
-        if (io.hEvent)
-            CloseHandle(io.hEvent);
-    }
+    ~PipeConnection() { free(buffer); }
     PipeConnection(const PipeConnection &) = delete;
     PipeConnection &operator=(const PipeConnection &) = delete;
     Orvex *record() { return (Orvex *)buffer; }
@@ -287,12 +277,12 @@ static void answerRequest(Orvex *record)
 
 static DWORD WINAPI PipeConnectionThread(void *argument)
 {
-    HANDLE pipe = (HANDLE)argument;
+    UniqueFile pipe((HANDLE)argument);
     // A client that went away, or stopped taking its replies, is
     // disconnected; one ended by a stop is not (below).
     bool hangUp = false;
     {
-        PipeConnection c(pipe);
+        PipeConnection c(pipe.get());
         while (c.buffer && g_pipeConnectionsRun) {
             BOOL issued = FALSE;
             LookResult look = lookAndRead(c, &issued);
@@ -339,8 +329,8 @@ static DWORD WINAPI PipeConnectionThread(void *argument)
     // disconnecting would drop it and flushing would wait for a client
     // that may never read. Closing alone leaves the reply readable.
     if (hangUp)
-        DisconnectNamedPipe(pipe);
-    CloseHandle(pipe);
+        DisconnectNamedPipe(pipe.get());
+    pipe.reset();
     _DbgOut("\nThread Closed");
     return 0;
 }
@@ -349,10 +339,11 @@ static DWORD WINAPI PipeConnectionThread(void *argument)
 // when a client connected.
 static bool awaitClient(HANDLE pipe)
 {
-    OVERLAPPED connect = {};
-    connect.hEvent = CreateEventA(NULL, TRUE, FALSE, NULL);
-    if (!connect.hEvent)
+    UniqueHandle event(CreateEventA(NULL, TRUE, FALSE, NULL));
+    if (!event)
         return false;
+    OVERLAPPED connect = {};
+    connect.hEvent = event.get();
     BOOL connected = ConnectNamedPipe(pipe, &connect);
     DWORD error = connected ? 0 : GetLastError();
     if (!connected && error == ERROR_IO_PENDING) {
@@ -363,7 +354,6 @@ static bool awaitClient(HANDLE pipe)
         connected = GetOverlappedResult(pipe, &connect, &ignored, TRUE);
         error = connected ? 0 : GetLastError();
     }
-    CloseHandle(connect.hEvent);
     return connected || error == ERROR_PIPE_CONNECTED;
 }
 
@@ -371,42 +361,39 @@ static DWORD WINAPI PipeServerThread(void *argument)
 {
     volatile LONG *run = (volatile LONG *)argument;
     while (*run) {
-        HANDLE pipe = CreateNamedPipeA(kPipeName, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                                       PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT |
-                                           PIPE_REJECT_REMOTE_CLIENTS,
-                                       PIPE_UNLIMITED_INSTANCES, QEL_PIPE_BUFFER, QEL_PIPE_BUFFER, 0, NULL);
-        if (pipe == INVALID_HANDLE_VALUE) {
+        UniqueFile pipe(CreateNamedPipeA(kPipeName, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                                         PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT |
+                                             PIPE_REJECT_REMOTE_CLIENTS,
+                                         PIPE_UNLIMITED_INSTANCES, QEL_PIPE_BUFFER, QEL_PIPE_BUFFER, 0, NULL));
+        if (!pipe) {
             ErrOut("qelPipeServer:CreatePipe Failed (0x%lX)", (unsigned long)GetLastError());
             break;
         }
-        ErrOut("Create named pipe %s %d", kPipeName, (int)(intptr_t)pipe);
+        ErrOut("Create named pipe %s %d", kPipeName, (int)(intptr_t)pipe.get());
 
-        bool connected = awaitClient(pipe);
+        bool connected = awaitClient(pipe.get());
         if (!*run) {
             // a client that came with the stop is not served
-            DisconnectNamedPipe(pipe);
-            CloseHandle(pipe);
+            DisconnectNamedPipe(pipe.get());
             break;
         }
-        if (!connected) {
-            CloseHandle(pipe);
+        if (!connected)
             continue;
-        }
-        HANDLE thread = koOSCreateThread(NULL, 0, PipeConnectionThread, pipe, 0, NULL, "QELPipeClient");
+        UniqueHandle thread(koOSCreateThread(NULL, 0, PipeConnectionThread, pipe.get(), 0, NULL, "QELPipeClient"));
         if (!thread) {
             ErrOut("qelPipeServer:CreatePipe Failed (0x%lX)", (unsigned long)GetLastError());
-            DisconnectNamedPipe(pipe);
-            CloseHandle(pipe);
+            DisconnectNamedPipe(pipe.get());
             continue;
         }
-        rememberConnectionThread(thread);
+        pipe.release(); // the connection thread's now
+        rememberConnectionThread(std::move(thread));
     }
     return 0;
 }
 
 int32_t qelPipeServerStart(void)
 {
-    StartStopTurn turn;
+    CritSecLock turn(startStopLock());
     if (g_pipeServerStarted)
         return 1;
     koOSInitializeCriticalSection(&g_pipeServerLock);
@@ -459,22 +446,23 @@ static bool stopListener(void)
 // them when the stop came through the pipe: it ends after its reply.
 static void joinConnectionThreads(void)
 {
-    threadsLock();
-    std::vector<HANDLE> threads;
-    threads.swap(g_pipeConnectionThreads);
-    threadsUnlock();
+    std::vector<UniqueHandle> threads;
+    {
+        CritSecLock lock(threadsLock());
+        threads.swap(g_pipeConnectionThreads);
+    }
     DWORD self = GetCurrentThreadId();
-    for (HANDLE thread : threads) {
-        if (GetThreadId(thread) != self && WaitForSingleObject(thread, PIPE_JOIN_LIMIT_MS) == WAIT_TIMEOUT)
+    for (UniqueHandle &thread : threads) {
+        if (GetThreadId(thread.get()) != self && WaitForSingleObject(thread.get(), PIPE_JOIN_LIMIT_MS) == WAIT_TIMEOUT)
             ErrFmtOut(KO_LEVEL_CAUTION, 0, 0, "CAUTION(qelPipeServer): %s\n",
                       "Connection thread did not end (QELPipeClient)");
-        CloseHandle(thread);
+        thread.reset();
     }
 }
 
 extern "C" void qelPipeServerStop(void)
 {
-    StartStopTurn turn;
+    CritSecLock turn(startStopLock());
     g_pipeConnectionsRun = 0;
 
     if (g_pipeListenerThread) {
