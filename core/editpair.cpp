@@ -8,11 +8,13 @@
 // thread's reply never lands in another thread's query.
 #include "core.h"
 #include "router.h"
-#include "../api/api.h"
 #include "koutil.h"
 #include "qelutil.h"
 #include "ksync.h"
 #include <string.h>
+
+// The record setting of the channel modules: only the pairing looks at it.
+#define gsRecordSetting 903
 
 static volatile uint32_t g_editState = ctPause;
 static volatile uint32_t g_editSetupMs = 0;

@@ -107,20 +107,8 @@ extern "C" int64_t qelPipeClientOpen(int32_t channel)
     // reply the record no longer holds the -1 it was built with, so a
     // second exchange that failed would otherwise pass for an answer.
     Orvex probe;
-    memset(&probe, 0, sizeof(probe));
-    probe.dwMagic = ORVEX_MAGIC;
-    probe.dwSize = ORVEX_SIZE;
+    InitRequestRecord(&probe, ctGetState);
     probe.dwChannel = (int32_t)c;
-    probe.ctCmd = ctGetState;
-    probe.cfFlags = 0;
-    probe.lSpeed = qelSpeedNotSet;
-    probe.dwVideoChannels = qelMaskAll;
-    probe.dwAudioChannels = qelMaskAll;
-    probe.dwInfoChannels = qelMaskAll;
-    probe.dwCmdAlt = 0;
-    probe.dwPosition = -1;
-    probe.dwStart = -1;
-    probe.dwEnd = -1;
 
     g_pipeOpenCounts[c] = 1;
     for (int round = 0; round < 2; round++) {
