@@ -48,7 +48,7 @@ static bool parseDotted(const char *text, IPAddr *address)
     return true;
 }
 
-extern "C" QELAPI int32_t qelPing(const char *address, int32_t, uint32_t timeoutMs)
+extern "C" int32_t qelPing(const char *address, int32_t, uint32_t timeoutMs)
 {
     IPAddr target;
     if (!parseDotted(address, &target))
