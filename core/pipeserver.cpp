@@ -275,53 +275,78 @@ static void answerRequest(Orvex *record)
     }
 }
 
+// What a step of a connection leaves it with: a request in the buffer
+// (read step), nothing more to do this turn, or its end, with the client
+// disconnected (it went away or stopped taking its replies) or left as it
+// is (a stop).
+enum ConnectionStep { stepRequest, stepGoOn, stepHangUp, stepLeave };
+
+// The read-request step: one turn of looking for the client's next message
+// and reading it. stepRequest with its size in *size once a request is in
+// the buffer.
+static ConnectionStep readRequest(PipeConnection &c, uint32_t *size)
+{
+    BOOL issued = FALSE;
+    LookResult look = lookAndRead(c, &issued);
+    if (look == lookClosed)
+        return stepHangUp;
+    if (look == lookFailed) {
+        Sleep(1);
+        return stepGoOn;
+    }
+    if (look == lookEmpty) {
+        awaitMessage(c);
+        return stepGoOn;
+    }
+    DWORD got = 0, error = 0;
+    if (!completeIo(c, issued, PIPE_IO_LIMIT_MS, &got, &error) || error != 0 || got == 0) {
+        ErrOut("qelPipeServer:ReadError(0x%08lX) ", (unsigned long)error);
+        return stepGoOn;
+    }
+    *size = requestSize(c, got);
+    return *size ? stepRequest : stepGoOn;
+}
+
+// The write-reply step: the answered record goes back, size bytes of it.
+// A write given up ends the connection.
+static ConnectionStep writeReply(PipeConnection &c, uint32_t size)
+{
+    DWORD put = 0, error = 0;
+    bool done = completeIo(c, startWrite(c, size), PIPE_IO_LIMIT_MS, &put, &error);
+    if (done && error == 0 && put >= size)
+        return stepGoOn;
+    ErrOut("qelPipeServer:WriteError(0x%08lX) ", (unsigned long)error);
+    if (!done)
+        return error == ERROR_TIMEOUT ? stepHangUp : stepLeave;
+    if (error != 0)
+        Sleep(1);
+    return stepGoOn;
+}
+
+// Serves one client until it goes or the server stops. True when the
+// client is to be disconnected.
+static bool serveConnection(HANDLE pipe)
+{
+    PipeConnection c(pipe);
+    while (c.buffer && g_pipeConnectionsRun) {
+        uint32_t size = 0;
+        ConnectionStep step = readRequest(c, &size);
+        if (step == stepRequest) {
+            answerRequest(c.record());
+            step = writeReply(c, size);
+        }
+        if (step == stepHangUp)
+            return true;
+        if (step == stepLeave)
+            return false;
+    }
+    return false;
+}
+
 static DWORD WINAPI PipeConnectionThread(void *argument)
 {
     UniqueFile pipe((HANDLE)argument);
-    // A client that went away, or stopped taking its replies, is
-    // disconnected; one ended by a stop is not (below).
-    bool hangUp = false;
-    {
-        PipeConnection c(pipe.get());
-        while (c.buffer && g_pipeConnectionsRun) {
-            BOOL issued = FALSE;
-            LookResult look = lookAndRead(c, &issued);
-            if (look == lookClosed) {
-                hangUp = true;
-                break;
-            }
-            if (look == lookFailed) {
-                Sleep(1);
-                continue;
-            }
-            if (look == lookEmpty) {
-                awaitMessage(c);
-                continue;
-            }
-            DWORD got = 0, error = 0;
-            if (!completeIo(c, issued, PIPE_IO_LIMIT_MS, &got, &error) || error != 0 || got == 0) {
-                ErrOut("qelPipeServer:ReadError(0x%08lX) ", (unsigned long)error);
-                continue;
-            }
-            uint32_t size = requestSize(c, got);
-            if (size == 0)
-                continue;
-
-            answerRequest(c.record());
-
-            DWORD put = 0;
-            bool done = completeIo(c, startWrite(c, size), PIPE_IO_LIMIT_MS, &put, &error);
-            if (!done || error != 0 || put < size) {
-                ErrOut("qelPipeServer:WriteError(0x%08lX) ", (unsigned long)error);
-                if (!done) {
-                    hangUp = error == ERROR_TIMEOUT;
-                    break;
-                }
-                if (error != 0)
-                    Sleep(1);
-            }
-        }
-    }
+    bool hangUp = serveConnection(pipe.get());
 
     _DbgOut("\nPipe disconnected.  Exiting");
     fflush(stdout);
