@@ -145,7 +145,7 @@ int32_t qelInitSubSystem(void);
 int32_t qelStartSubSystem(void);
 int32_t qelStartDeferredSubSystems(void);
 
-// ---- channel slots (channels.cpp) ---------------------------------------
+// ---- channel slots (slots.cpp) ------------------------------------------
 struct ChannelSlot {
     SubSystemModule *module;   // null = free
     uint64_t handle;

@@ -104,7 +104,7 @@ static bool answerOwnRecord(Orvex *record)
     return true;
 }
 
-static void routeRecord(Orvex *record)
+static void routeToServedChannel(Orvex *record)
 {
     uint32_t channel = (uint32_t)record->dwChannel;
     if (channel < qelChannelSlots && g_pipeServerChannels[channel].count)
@@ -268,7 +268,7 @@ static void answerRequest(Orvex *record)
 {
     try {
         if (!answerOwnRecord(record))
-            routeRecord(record);
+            routeToServedChannel(record);
     } catch (...) {
         qelLogCaution("CmdExp\n");
         record->dwPosition = -1;

@@ -236,7 +236,7 @@ static void closeFrontEnd()
 
 // Tidy, system commands, metabase codes and routing: the part of a call
 // that runs under the exception guard.
-static int32_t routeRecord(int64_t ch, Orvex *record, uint32_t n)
+static int32_t serveAndRoute(int64_t ch, Orvex *record, uint32_t n)
 {
     if (record->cfFlags & cfClipID)
         tidyTexts(record);
@@ -396,7 +396,7 @@ int32_t qelCmdSubSystem(int64_t ch, Orvex *record)
     uint32_t n = qelChannelNumber(ch);
     int32_t result;
     try {
-        result = routeRecord(ch, record, n);
+        result = serveAndRoute(ch, record, n);
     } catch (...) {
         result = commandException(record);
     }
