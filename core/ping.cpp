@@ -10,12 +10,6 @@
 
 static const DWORD kPingDataSize = 32;
 
-struct IcmpHandleTraits {
-    typedef HANDLE Type;
-    static HANDLE none() { return INVALID_HANDLE_VALUE; }
-    static void close(HANDLE handle) { IcmpCloseHandle(handle); }
-};
-
 // Strict dotted notation: four decimal parts of 0-255. A host name or any
 // other form is refused before anything is sent.
 static bool parseDotted(const char *text, IPAddr *address)
@@ -53,7 +47,7 @@ extern "C" int32_t qelPing(const char *address, int32_t, uint32_t timeoutMs)
     IPAddr target;
     if (!parseDotted(address, &target))
         return 0;
-    UniqueHandleOf<IcmpHandleTraits> icmp(IcmpCreateFile());
+    UniqueHandleOf<HANDLE, BOOL, IcmpCloseHandle, noneIsInvalid> icmp(IcmpCreateFile());
     if (!icmp)
         return 0;
 

@@ -71,14 +71,15 @@ private:
     HANDLE m_mutex;
 };
 
-// Owns one handle and closes it when the scope ends. Traits gives the
-// handle's type, the value that owns nothing and the close.
-template <typename Traits> class UniqueHandleOf {
-public:
-    typedef typename Traits::Type Type;
+// What a kind of handle holds when it holds none: null, or
+// INVALID_HANDLE_VALUE (files, pipe instances, searches, ICMP handles).
+enum HandleNone { noneIsNull, noneIsInvalid };
 
-    UniqueHandleOf() : m_handle(Traits::none()) {}
-    explicit UniqueHandleOf(Type handle) : m_handle(handle) {}
+// Owns one handle of type T and closes it with Close when the scope ends.
+template <typename T, typename R, R(WINAPI *Close)(T), HandleNone None = noneIsNull> class UniqueHandleOf {
+public:
+    UniqueHandleOf() : m_handle(none()) {}
+    explicit UniqueHandleOf(T handle) : m_handle(handle) {}
     ~UniqueHandleOf() { reset(); }
     UniqueHandleOf(UniqueHandleOf &&other) noexcept : m_handle(other.release()) {}
     UniqueHandleOf &operator=(UniqueHandleOf &&other) noexcept
@@ -90,67 +91,41 @@ public:
     UniqueHandleOf(const UniqueHandleOf &) = delete;
     UniqueHandleOf &operator=(const UniqueHandleOf &) = delete;
 
-    Type get() const { return m_handle; }
-    explicit operator bool() const { return m_handle != Traits::none(); }
+    static T none() { return None == noneIsInvalid ? (T)INVALID_HANDLE_VALUE : (T)NULL; }
+    T get() const { return m_handle; }
+    explicit operator bool() const { return m_handle != none(); }
 
     // Hands the handle over: whoever takes it closes it.
-    Type release()
+    T release()
     {
-        Type handle = m_handle;
-        m_handle = Traits::none();
+        T handle = m_handle;
+        m_handle = none();
         return handle;
     }
-    void reset(Type handle = Traits::none())
+    void reset(T handle = none())
     {
-        if (m_handle != Traits::none())
-            Traits::close(m_handle);
+        if (m_handle != none())
+            Close(m_handle);
         m_handle = handle;
     }
     // For the calls that answer the handle through a pointer.
-    Type *put()
+    T *put()
     {
         reset();
         return &m_handle;
     }
 
 private:
-    Type m_handle;
+    T m_handle;
 };
 
-// Kernel objects that are null when there is none: events, threads,
-// mutexes, tokens.
-struct KernelHandleTraits {
-    typedef HANDLE Type;
-    static HANDLE none() { return NULL; }
-    static void close(HANDLE handle) { CloseHandle(handle); }
-};
-// Files and pipe instances: INVALID_HANDLE_VALUE when there is none.
-struct FileHandleTraits {
-    typedef HANDLE Type;
-    static HANDLE none() { return INVALID_HANDLE_VALUE; }
-    static void close(HANDLE handle) { CloseHandle(handle); }
-};
-struct FindHandleTraits {
-    typedef HANDLE Type;
-    static HANDLE none() { return INVALID_HANDLE_VALUE; }
-    static void close(HANDLE handle) { FindClose(handle); }
-};
-struct RegKeyTraits {
-    typedef HKEY Type;
-    static HKEY none() { return NULL; }
-    static void close(HKEY key) { RegCloseKey(key); }
-};
-struct ServiceHandleTraits {
-    typedef SC_HANDLE Type;
-    static SC_HANDLE none() { return NULL; }
-    static void close(SC_HANDLE handle) { CloseServiceHandle(handle); }
-};
-
-typedef UniqueHandleOf<KernelHandleTraits> UniqueHandle;
-typedef UniqueHandleOf<FileHandleTraits> UniqueFile;
-typedef UniqueHandleOf<FindHandleTraits> UniqueFind;
-typedef UniqueHandleOf<RegKeyTraits> UniqueKey;
-typedef UniqueHandleOf<ServiceHandleTraits> UniqueService;
+// Kernel objects: events, threads, mutexes, tokens.
+typedef UniqueHandleOf<HANDLE, BOOL, CloseHandle> UniqueHandle;
+// Files and pipe instances.
+typedef UniqueHandleOf<HANDLE, BOOL, CloseHandle, noneIsInvalid> UniqueFile;
+typedef UniqueHandleOf<HANDLE, BOOL, FindClose, noneIsInvalid> UniqueFind;
+typedef UniqueHandleOf<HKEY, LONG, RegCloseKey> UniqueKey;
+typedef UniqueHandleOf<SC_HANDLE, BOOL, CloseServiceHandle> UniqueService;
 
 #endif // __cplusplus
 
