@@ -50,14 +50,18 @@ private:
 };
 
 // Waits for a mutex (at most limitMs; abandoned counts as owned) and
-// releases it when the scope ends. A null mutex is neither waited for nor
-// released.
+// releases it when the scope ends, if the wait got it: a mutex this
+// thread does not own is not its to release. A null mutex is neither
+// waited for nor released.
 class MutexLock {
 public:
-    MutexLock(HANDLE mutex, DWORD limitMs) : m_mutex(mutex)
+    MutexLock(HANDLE mutex, DWORD limitMs) : m_mutex(NULL)
     {
-        if (m_mutex)
-            WaitForSingleObject(m_mutex, limitMs);
+        if (!mutex)
+            return;
+        DWORD got = WaitForSingleObject(mutex, limitMs);
+        if (got == WAIT_OBJECT_0 || got == WAIT_ABANDONED)
+            m_mutex = mutex;
     }
     ~MutexLock()
     {
@@ -68,7 +72,7 @@ public:
     MutexLock &operator=(const MutexLock &) = delete;
 
 private:
-    HANDLE m_mutex;
+    HANDLE m_mutex;   // null unless owned
 };
 
 // What a kind of handle holds when it holds none: null, or
