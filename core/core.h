@@ -197,8 +197,8 @@ extern volatile int32_t g_openingAllChannels;   // set while the open-all walks
 extern "C" void qelComDllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 
 // ---- metabase ---------------------------------------------------------------
-// Its internal entry points the core calls; beyond qelmeta.h, so the
-// metabase's own header declares them as well, and the two must agree.
+// Its internal entry points the core calls, beyond qelmeta.h: declared here
+// alone (the metabase's own header includes this one).
 // The record interface with the wrapper's exceptions let through to the
 // router's guard (the export qelMetaBaseCmd stops them itself).
 int32_t MetaBaseCmd(Orvex *record);

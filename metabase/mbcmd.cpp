@@ -561,7 +561,7 @@ int32_t MetaBaseCmd(Orvex *r)
     }
 }
 
-extern "C" QELAPI int32_t qelMetaBaseCmd(Orvex *record)
+extern "C" int32_t qelMetaBaseCmd(Orvex *record)
 {
     try {
         return MetaBaseCmd(record);

@@ -116,7 +116,7 @@ int32_t mbZEMTags(const char *table)
     return stored ? 0 : -1;
 }
 
-extern "C" QELAPI int32_t qelMetaBaseDefaultTags(const char *table, char *clip)
+extern "C" int32_t qelMetaBaseDefaultTags(const char *table, char *clip)
 {
     MetaBaseUse use;
     try {
@@ -129,7 +129,7 @@ extern "C" QELAPI int32_t qelMetaBaseDefaultTags(const char *table, char *clip)
     }
 }
 
-extern "C" QELAPI int32_t qelMetaBaseZEMTags(const char *table)
+extern "C" int32_t qelMetaBaseZEMTags(const char *table)
 {
     MetaBaseUse use;
     try {

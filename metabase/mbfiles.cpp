@@ -275,7 +275,7 @@ int32_t mbOpen(char *path)
     return 1;
 }
 
-extern "C" QELAPI int32_t qelMetaBaseOpen(char *path)
+extern "C" int32_t qelMetaBaseOpen(char *path)
 {
     try {
         return mbOpen(path);
@@ -287,12 +287,12 @@ extern "C" QELAPI int32_t qelMetaBaseOpen(char *path)
     }
 }
 
-extern "C" QELAPI int32_t qelMetaBaseCreate(const char *path)
+extern "C" int32_t qelMetaBaseCreate(const char *path)
 {
     return mbCreate(path);
 }
 
-extern "C" QELAPI int32_t qelMetaBaseClose(void)
+extern "C" int32_t qelMetaBaseClose(void)
 {
     stopThreadsForClose();
     MetaBaseChange change;

@@ -253,7 +253,7 @@ int32_t mbFileName(int32_t index, char *name, char *subName, char *suffix, const
     return index == (int32_t)tables.size() ? index : -1;
 }
 
-extern "C" QELAPI int32_t qelMetaBaseFileAdd(char *name, const char *subName, int32_t defaultTags, int32_t noGuid)
+extern "C" int32_t qelMetaBaseFileAdd(char *name, const char *subName, int32_t defaultTags, int32_t noGuid)
 {
     MetaBaseUse use;
     try {
@@ -266,7 +266,7 @@ extern "C" QELAPI int32_t qelMetaBaseFileAdd(char *name, const char *subName, in
     }
 }
 
-extern "C" QELAPI int32_t qelMetaBaseFileRename(const char *search, const char *newName)
+extern "C" int32_t qelMetaBaseFileRename(const char *search, const char *newName)
 {
     MetaBaseUse use;
     try {
@@ -279,7 +279,7 @@ extern "C" QELAPI int32_t qelMetaBaseFileRename(const char *search, const char *
     }
 }
 
-extern "C" QELAPI int32_t qelMetaBaseFileRemove(const char *clip, const char *subName, const char *suffix)
+extern "C" int32_t qelMetaBaseFileRemove(const char *clip, const char *subName, const char *suffix)
 {
     MetaBaseUse use;
     try {
@@ -292,8 +292,8 @@ extern "C" QELAPI int32_t qelMetaBaseFileRemove(const char *clip, const char *su
     }
 }
 
-extern "C" QELAPI int32_t qelMetaBaseFileCount(const char *name, const char *subName, const char *suffix,
-                                               const char *filter, int32_t all, int32_t fileMode)
+extern "C" int32_t qelMetaBaseFileCount(const char *name, const char *subName, const char *suffix,
+                                        const char *filter, int32_t all, int32_t fileMode)
 {
     MetaBaseUse use;
     try {
@@ -306,8 +306,8 @@ extern "C" QELAPI int32_t qelMetaBaseFileCount(const char *name, const char *sub
     }
 }
 
-extern "C" QELAPI int32_t qelMetaBaseFileName(int32_t index, char *name, char *subName, char *suffix,
-                                              const char *filter, int32_t all, int32_t fileMode)
+extern "C" int32_t qelMetaBaseFileName(int32_t index, char *name, char *subName, char *suffix,
+                                       const char *filter, int32_t all, int32_t fileMode)
 {
     MetaBaseUse use;
     try {

@@ -247,7 +247,7 @@ int CountTagsWithPrefix(const char *table, const char *prefix)
     return 0;
 }
 
-extern "C" QELAPI int32_t qelMetaBaseTagIndex(const char *table, const char *tag)
+extern "C" int32_t qelMetaBaseTagIndex(const char *table, const char *tag)
 {
     MetaBaseUse use;
     try {
@@ -260,8 +260,8 @@ extern "C" QELAPI int32_t qelMetaBaseTagIndex(const char *table, const char *tag
     }
 }
 
-extern "C" QELAPI int32_t qelMetaBaseGetTag(const char *table, int32_t index, char *tag, char *value,
-                                            int32_t *intValue, int32_t *type)
+extern "C" int32_t qelMetaBaseGetTag(const char *table, int32_t index, char *tag, char *value,
+                                     int32_t *intValue, int32_t *type)
 {
     MetaBaseUse use;
     try {
@@ -274,8 +274,8 @@ extern "C" QELAPI int32_t qelMetaBaseGetTag(const char *table, int32_t index, ch
     }
 }
 
-extern "C" QELAPI int32_t qelMetaBaseSetTag(const char *table, const char *tag, const char *value,
-                                            int32_t intValue, int32_t type)
+extern "C" int32_t qelMetaBaseSetTag(const char *table, const char *tag, const char *value,
+                                     int32_t intValue, int32_t type)
 {
     MetaBaseUse use;
     try {
@@ -288,7 +288,7 @@ extern "C" QELAPI int32_t qelMetaBaseSetTag(const char *table, const char *tag, 
     }
 }
 
-extern "C" QELAPI int32_t qelMetaBaseGetAllTags(const char *table, char *list)
+extern "C" int32_t qelMetaBaseGetAllTags(const char *table, char *list)
 {
     MetaBaseUse use;
     try {
@@ -301,7 +301,7 @@ extern "C" QELAPI int32_t qelMetaBaseGetAllTags(const char *table, char *list)
     }
 }
 
-extern "C" QELAPI int32_t qelMetaBaseGetName(char *path)
+extern "C" int32_t qelMetaBaseGetName(char *path)
 {
     MetaBaseUse use;
     if (!MetaBaseIsOpen())

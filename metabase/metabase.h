@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 #include <windows.h>
-#include "qel.h"
+#include "core.h"   // MetaBaseCmd and MetaBaseStopInternalThreads, the guards
 #include "qelmeta.h"
 #include "sqlwrap/sqlwrap.h"
 
@@ -161,19 +161,16 @@ int32_t mbFileName(int32_t index, char *name, char *subName, char *suffix, const
 int32_t mbDefaultTags(const char *table, char *clip);
 int32_t mbZEMTags(const char *table);
 
-// ---- record interface (mbcmd.cpp) -------------------------------------------
-// The record interface with the wrapper's exceptions let through, for the
-// router's guard.
-int32_t MetaBaseCmd(Orvex *record);
+// ---- record interface (mbcmd.cpp; MetaBaseCmd is in core.h) -----------------
 // Sends a record to this library's own router on channel -1 (qelCmd).
 int32_t MetaBaseSelfRequest(Orvex *record);
 // The get-value record asking for the open file's name (value code 170).
 void mbNameRequest(Orvex *record);
 
 // ---- worker threads, replay marks and the report (threads.cpp,
-// replaymark.cpp, recordcheck.cpp, report.cpp; more in workers.h) --------
+// replaymark.cpp, recordcheck.cpp, report.cpp; more in workers.h; the stop
+// is in core.h) --------------------------------------------------------------
 void MetaBaseStartInternalThreads(void);
-extern "C" void MetaBaseStopInternalThreads(void);
 int32_t MetaBaseSetReplayMark(const char *table, char *tag, const char *value, int32_t frame);
 int32_t MetaBaseGetReplayMark(const char *table, const char *tag, char *piconPath, int32_t *frame);
 int32_t MetaBaseDeletePicons(void);

@@ -40,7 +40,7 @@ static int insertRow(CSQLite3DataBase &db, const std::string &table, const char 
     return st.execDML();
 }
 
-extern "C" QELAPI int32_t qelMetaBaseSavePicon(const char *database, const char *table, const char *piconPath)
+extern "C" int32_t qelMetaBaseSavePicon(const char *database, const char *table, const char *piconPath)
 {
     if (!table || !table[0] || !piconPath || !piconPath[0])
         return 0;

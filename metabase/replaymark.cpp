@@ -353,7 +353,7 @@ DWORD WINAPI ReplayMarkThread(void *)
 
 // ---- exports: the wrapper's errors end here -------------------------------
 
-extern "C" QELAPI int32_t qelMetaBaseSetReplayMark(const char *table, char *tag, const char *value, int32_t frame)
+extern "C" int32_t qelMetaBaseSetReplayMark(const char *table, char *tag, const char *value, int32_t frame)
 {
     try {
         return MetaBaseSetReplayMark(table, tag, value, frame);
@@ -365,8 +365,8 @@ extern "C" QELAPI int32_t qelMetaBaseSetReplayMark(const char *table, char *tag,
     }
 }
 
-extern "C" QELAPI int32_t qelMetaBaseGetReplayMark(const char *table, const char *tag, char *piconPath,
-                                                   int32_t *frame)
+extern "C" int32_t qelMetaBaseGetReplayMark(const char *table, const char *tag, char *piconPath,
+                                            int32_t *frame)
 {
     try {
         return MetaBaseGetReplayMark(table, tag, piconPath, frame);
@@ -378,7 +378,7 @@ extern "C" QELAPI int32_t qelMetaBaseGetReplayMark(const char *table, const char
     }
 }
 
-extern "C" QELAPI int32_t qelMetaBaseDeletePicons(void)
+extern "C" int32_t qelMetaBaseDeletePicons(void)
 {
     try {
         return MetaBaseDeletePicons();

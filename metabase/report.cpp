@@ -304,7 +304,7 @@ int32_t MetaBaseOutputReport(char *game, int32_t mode)
     return 1;
 }
 
-extern "C" QELAPI int32_t qelOutputReport(char *game, int32_t mode)
+extern "C" int32_t qelOutputReport(char *game, int32_t mode)
 {
     MetaBaseUse use;
     try {
