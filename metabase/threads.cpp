@@ -16,8 +16,8 @@ volatile LONG g_recordRunning = 0;
 volatile LONG g_threadCount = 0;
 
 static volatile LONG g_stopFlag = 0;
-static HANDLE g_replayThread = NULL;
-static HANDLE g_recordThread = NULL;
+static UniqueHandle g_replayThread;
+static UniqueHandle g_recordThread;
 static uint32_t g_replayThreadId = 0;
 static uint32_t g_recordThreadId = 0;
 
@@ -71,11 +71,11 @@ static const DWORD kLongestCallMs = 125000;
 // Waits for a thread to end (99 polls of 5 ms), else terminates it. A
 // thread inside a metabase call is let finish it first: terminated there
 // it would keep the connection held (or the engine's own lock) for good.
-static void CloseNamedThread(HANDLE *handle, const char *name, volatile LONG *running, volatile LONG *use)
+static void CloseNamedThread(UniqueHandle &thread, const char *name, volatile LONG *running, volatile LONG *use)
 {
-    if (!*handle)
+    if (!thread)
         return;
-    HANDLE h = *handle;
+    HANDLE h = thread.get();
     uint32_t code = STILL_ACTIVE;
     DWORD start = GetTickCount();
     for (int poll = 0; poll < 99; poll++) {
@@ -97,8 +97,7 @@ static void CloseNamedThread(HANDLE *handle, const char *name, volatile LONG *ru
         // it never reached its own end: let it start again
         InterlockedExchange(running, 0);
     }
-    koOSCloseThread(h, name);
-    *handle = NULL;
+    thread.reset();
     char text[128];
     snprintf(text, sizeof(text), "Shutting down named thread (%s)", name);
     MetaBaseLog(text);
@@ -112,47 +111,46 @@ void MetaBaseMarkReplayThread(void)
 void StartReplayMarkThread(void)
 {
     ensureInit();
-    EnterCriticalSection(&g_startLock);
+    CritSecLock starting(&g_startLock);
     if (g_replayRunning == 0 && !g_replayThread) {
         // counted as running from here, so a mark set before the new
         // thread is scheduled does not take it for an ended one
         InterlockedExchange(&g_replayRunning, 1);
-        g_replayThread = koOSCreateThread(NULL, 0, ReplayMarkThread, NULL, 0, &g_replayThreadId,
-                                          "ReplayMarkThread");
+        g_replayThread.reset(
+            koOSCreateThread(NULL, 0, ReplayMarkThread, NULL, 0, &g_replayThreadId, "ReplayMarkThread"));
         if (!g_replayThread)
             InterlockedExchange(&g_replayRunning, 0);
         MetaBaseLog("Starting replay mark thread");
         Sleep(10);
     }
-    LeaveCriticalSection(&g_startLock);
 }
 
 void StartRecordStateThread(void)
 {
     ensureInit();
-    EnterCriticalSection(&g_startLock);
+    CritSecLock starting(&g_startLock);
     if (g_recordRunning == 0 && !g_recordThread) {
         g_recordStartPosition = -1;
         g_currentRecordPosition = -1;
         InterlockedExchange(&g_recordRunning, 1);
-        g_recordThread = koOSCreateThread(NULL, 0, RecordStateThread, NULL, 0, &g_recordThreadId,
-                                          "RecordStateThread");
+        g_recordThread.reset(
+            koOSCreateThread(NULL, 0, RecordStateThread, NULL, 0, &g_recordThreadId, "RecordStateThread"));
         if (!g_recordThread)
             InterlockedExchange(&g_recordRunning, 0);
         MetaBaseLog("Starting record state thread");
         Sleep(10);
     }
-    LeaveCriticalSection(&g_startLock);
 }
 
 void MetaBaseStartInternalThreads(void)
 {
     MetaBaseLetGo letGo;
     ensureInit();
-    EnterCriticalSection(&g_startLock);
-    InterlockedExchange(&g_stopFlag, 0);
-    ResetEvent(g_stopEvent);
-    LeaveCriticalSection(&g_startLock);
+    {
+        CritSecLock starting(&g_startLock);
+        InterlockedExchange(&g_stopFlag, 0);
+        ResetEvent(g_stopEvent);
+    }
     MetaBaseLog("Starting Internal Threads");
     StartReplayMarkThread();
     StartRecordStateThread();
@@ -164,16 +162,17 @@ void RestartReplayMarkThread(void)
 {
     MetaBaseLetGo letGo;
     ensureInit();
-    EnterCriticalSection(&g_startLock);
-    if (g_replayThread && g_replayRunning == 0)
-        CloseNamedThread(&g_replayThread, "ReplayMarkThread", &g_replayRunning, &g_replayUse);
-    LeaveCriticalSection(&g_startLock);
+    {
+        CritSecLock starting(&g_startLock);
+        if (g_replayThread && g_replayRunning == 0)
+            CloseNamedThread(g_replayThread, "ReplayMarkThread", &g_replayRunning, &g_replayUse);
+    }
     StartReplayMarkThread();
 }
 
 bool ReplayThreadActive(void)
 {
-    return g_replayRunning != 0 && g_replayThread != NULL;
+    return g_replayRunning != 0 && g_replayThread;
 }
 
 extern "C" void MetaBaseStopInternalThreads(void)
@@ -181,17 +180,16 @@ extern "C" void MetaBaseStopInternalThreads(void)
     // never waits for the threads while this one holds the connection
     MetaBaseLetGo letGo;
     ensureInit();
-    EnterCriticalSection(&g_startLock);
+    CritSecLock stopping(&g_startLock);
     InterlockedExchange(&g_stopFlag, 1);
     SetEvent(g_stopEvent);
     Sleep(25);
-    CloseNamedThread(&g_recordThread, "RecordStateThread", &g_recordRunning, &g_recordUse);
-    CloseNamedThread(&g_replayThread, "ReplayMarkThread", &g_replayRunning, &g_replayUse);
+    CloseNamedThread(g_recordThread, "RecordStateThread", &g_recordRunning, &g_recordUse);
+    CloseNamedThread(g_replayThread, "ReplayMarkThread", &g_replayRunning, &g_replayUse);
     // Marks still queued keep their requests: the next replay thread makes
     // their icons, so a stop and restart loses none.
     ResetEvent(g_stopEvent);
     InterlockedExchange(&g_stopFlag, 0);
-    LeaveCriticalSection(&g_startLock);
 }
 
 // The base name of the open metabase, as the command interface answers it.
