@@ -42,21 +42,19 @@ void setWorkerState(LONG state)
 void acquireHold()
 {
     setWorkerState(MB_WORKER_WAITING);
-    AcquireSRWLockExclusive(&g_state);
+    SrwLockGuard state(&g_state, SrwLockGuard::exclusive);
     while (g_changing || g_changesWaiting > 0)
         SleepConditionVariableSRW(&g_turn, &g_state, INFINITE, 0);
     g_holders++;
     setWorkerState(MB_WORKER_HOLDING);
-    ReleaseSRWLockExclusive(&g_state);
 }
 
 void releaseHold()
 {
-    AcquireSRWLockExclusive(&g_state);
+    SrwLockGuard state(&g_state, SrwLockGuard::exclusive);
     if (g_holders > 0 && --g_holders == 0)
         WakeAllConditionVariable(&g_turn);
     setWorkerState(MB_WORKER_OUTSIDE);
-    ReleaseSRWLockExclusive(&g_state);
 }
 
 } // namespace
@@ -94,23 +92,21 @@ MetaBaseChange::MetaBaseChange()
 {
     if (t_changes++ > 0)
         return;
-    AcquireSRWLockExclusive(&g_state);
+    SrwLockGuard state(&g_state, SrwLockGuard::exclusive);
     g_changesWaiting++;
     while (g_changing || g_holders > 0)
         SleepConditionVariableSRW(&g_turn, &g_state, INFINITE, 0);
     g_changesWaiting--;
     g_changing = true;
-    ReleaseSRWLockExclusive(&g_state);
 }
 
 MetaBaseChange::~MetaBaseChange()
 {
     if (--t_changes > 0)
         return;
-    AcquireSRWLockExclusive(&g_state);
+    SrwLockGuard state(&g_state, SrwLockGuard::exclusive);
     g_changing = false;
     WakeAllConditionVariable(&g_turn);
-    ReleaseSRWLockExclusive(&g_state);
 }
 
 bool MetaBaseIsOpen()
@@ -136,18 +132,13 @@ void MetaBaseHoldAbandoned()
 
 // ---- transactions ---------------------------------------------------------
 
-MetaBaseTransaction::WriteLock::WriteLock()
+CRITICAL_SECTION *MetaBaseTransaction::writeLock()
 {
     InitOnceExecuteOnce(&g_writeOnce, initWriteLock, NULL, NULL);
-    EnterCriticalSection(&g_writeLock);
+    return &g_writeLock;
 }
 
-MetaBaseTransaction::WriteLock::~WriteLock()
-{
-    LeaveCriticalSection(&g_writeLock);
-}
-
-MetaBaseTransaction::MetaBaseTransaction() : m_ended(false), m_committed(false)
+MetaBaseTransaction::MetaBaseTransaction() : m_lock(writeLock()), m_ended(false), m_committed(false)
 {
     g_metaBase.execDML("begin transaction;");
 }

@@ -135,10 +135,8 @@ struct MetaBaseTransaction {
     bool commit();
 
 private:
-    struct WriteLock {
-        WriteLock();
-        ~WriteLock();
-    } m_lock;
+    static CRITICAL_SECTION *writeLock();   // made on first use
+    CritSecLock m_lock;                     // taken first, let go last
     bool m_ended;
     bool m_committed;
 };

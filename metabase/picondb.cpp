@@ -10,23 +10,22 @@
 
 static bool readWhole(const char *path, char **data, DWORD *size)
 {
-    HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, NULL);
-    if (f == INVALID_HANDLE_VALUE)
+    UniqueFile f(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, NULL));
+    if (!f)
         return false;
     LARGE_INTEGER n;
-    bool ok = GetFileSizeEx(f, &n) && n.QuadPart < 0x40000000;
+    bool ok = GetFileSizeEx(f.get(), &n) && n.QuadPart < 0x40000000;
     if (ok) {
         *size = (DWORD)n.QuadPart;
         *data = (char *)KOAlloc(*size ? *size : 1);
         DWORD got = 0;
-        ok = *data && ReadFile(f, *data, *size, &got, NULL) && got == *size;
+        ok = *data && ReadFile(f.get(), *data, *size, &got, NULL) && got == *size;
         if (!ok && *data) {
             KOFree(*data);
             *data = nullptr;
         }
     }
-    CloseHandle(f);
     return ok;
 }
 

@@ -49,13 +49,12 @@ void CheckRecordFile(Orvex *record)
 
     LARGE_INTEGER size;
     size.QuadPart = 0;
-    HANDLE f = CreateFileA(yuv, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (f != INVALID_HANDLE_VALUE) {
-        if (!GetFileSizeEx(f, &size))
-            size.QuadPart = 0;
+    {
         // closed before the file is deleted below
-        CloseHandle(f);
+        UniqueFile f(CreateFileA(yuv, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL));
+        if (f && !GetFileSizeEx(f.get(), &size))
+            size.QuadPart = 0;
     }
     if (size.QuadPart > 0) {
         MetaBaseStatus("Reset Record");

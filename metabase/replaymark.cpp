@@ -34,32 +34,24 @@ void ReplayQueueInit(void)
     InitOnceExecuteOnce(&g_queueOnce, initQueue, NULL, NULL);
 }
 
-void ReplayQueueLock(void)
+// The queue's lock, made on first use.
+static CRITICAL_SECTION *queueLock()
 {
     ReplayQueueInit();
-    koOSEnterCriticalSection(&g_queueLock);
-}
-
-void ReplayQueueUnlock(void)
-{
-    koOSLeaveCriticalSection(&g_queueLock);
+    return &g_queueLock;
 }
 
 int ReplayQueuePost(ReplayRequest *request)
 {
-    ReplayQueueLock();
+    CritSecLock locked(queueLock());
     d_ListAddTail(&g_queue, request);
-    int n = d_ListReCount(&g_queue);
-    ReplayQueueUnlock();
-    return n;
+    return d_ListReCount(&g_queue);
 }
 
 ReplayRequest *ReplayQueueTake(void)
 {
-    ReplayQueueLock();
-    ReplayRequest *r = (ReplayRequest *)d_ListRemoveHead(&g_queue);
-    ReplayQueueUnlock();
-    return r;
+    CritSecLock locked(queueLock());
+    return (ReplayRequest *)d_ListRemoveHead(&g_queue);
 }
 
 
@@ -77,10 +69,11 @@ int32_t RecordingChannel(int32_t fallback)
 bool FindRecordFile(char *path, int reportErrors)
 {
     ReplayQueueInit();
-    EnterCriticalSection(&g_recordFileLock);
     char cached[260];
-    strcpy(cached, g_recordFile);
-    LeaveCriticalSection(&g_recordFileLock);
+    {
+        CritSecLock reading(&g_recordFileLock);
+        strcpy(cached, g_recordFile);
+    }
     if (cached[0] && koOSFileExists(cached)) {
         strcpy(path, cached);
         return true;
@@ -103,9 +96,8 @@ bool FindRecordFile(char *path, int reportErrors)
             strcpy(path, "Unable to create picon from special clip");
         return false;
     }
-    EnterCriticalSection(&g_recordFileLock);
+    CritSecLock writing(&g_recordFileLock);
     strcpy(g_recordFile, path);
-    LeaveCriticalSection(&g_recordFileLock);
     return true;
 }
 
@@ -162,10 +154,7 @@ int32_t MetaBaseSetReplayMark(const char *table, char *tag, const char *, int32_
     // flight, and one of those may be waiting for the queue lock.
     if (!openGameOfTable(table))
         return -1;
-    struct QueueLock {
-        QueueLock() { ReplayQueueLock(); }
-        ~QueueLock() { ReplayQueueUnlock(); }
-    } locked;
+    CritSecLock locked(queueLock());
     if (!MetaBaseTableExists(table)) {
         MetaBaseLog("Error while processing database request: Invalid table name");
         MetaBaseLog(table);
@@ -242,8 +231,8 @@ int32_t MetaBaseDeletePicons(void)
     char pattern[300];
     snprintf(pattern, sizeof(pattern), "%s*.picon.jpg", piconPath);
     WIN32_FIND_DATAA found;
-    HANDLE walk = FindFirstFileA(pattern, &found);
-    if (walk == INVALID_HANDLE_VALUE)
+    UniqueFind walk(FindFirstFileA(pattern, &found));
+    if (!walk)
         return 0;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -251,8 +240,7 @@ int32_t MetaBaseDeletePicons(void)
         char file[600];
         snprintf(file, sizeof(file), "%s%s", piconPath, found.cFileName);
         koOSDeleteFile(file);
-    } while (FindNextFileA(walk, &found));
-    FindClose(walk);
+    } while (FindNextFileA(walk.get(), &found));
     return 0;
 }
 

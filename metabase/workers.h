@@ -43,8 +43,6 @@ struct ReplayRequest {
     char table[260];
 };
 void ReplayQueueInit(void);
-void ReplayQueueLock(void);
-void ReplayQueueUnlock(void);
 // Appends at the tail; the count now queued.
 int ReplayQueuePost(ReplayRequest *request);
 // The oldest request (the caller frees it with KOFree), null when none.
