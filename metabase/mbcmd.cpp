@@ -563,14 +563,7 @@ int32_t MetaBaseCmd(Orvex *r)
 
 extern "C" int32_t qelMetaBaseCmd(Orvex *record)
 {
-    try {
-        return MetaBaseCmd(record);
-    } catch (CSQLite3Exception &e) {
-        MetaBaseLog(e.errorMessage());
-        return -1;
-    } catch (...) {
-        return -1;
-    }
+    return mbGuard(-1, [&] { return MetaBaseCmd(record); });
 }
 
 int32_t MetaBaseSelfRequest(Orvex *record)

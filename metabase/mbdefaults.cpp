@@ -119,25 +119,11 @@ int32_t mbZEMTags(const char *table)
 extern "C" int32_t qelMetaBaseDefaultTags(const char *table, char *clip)
 {
     MetaBaseUse use;
-    try {
-        return mbDefaultTags(table, clip);
-    } catch (CSQLite3Exception &e) {
-        MetaBaseLog(e.errorMessage());
-        return -1;
-    } catch (...) {
-        return -1;
-    }
+    return mbGuard(-1, [&] { return mbDefaultTags(table, clip); });
 }
 
 extern "C" int32_t qelMetaBaseZEMTags(const char *table)
 {
     MetaBaseUse use;
-    try {
-        return mbZEMTags(table);
-    } catch (CSQLite3Exception &e) {
-        MetaBaseLog(e.errorMessage());
-        return -1;
-    } catch (...) {
-        return -1;
-    }
+    return mbGuard(-1, [&] { return mbZEMTags(table); });
 }

@@ -199,14 +199,8 @@ int32_t mbCreate(const char *path)
         closeConnection();
     if (koOSFileExists(target.c_str()))
         mbDeleteDbFile(target.c_str());
-    try {
-        g_metaBase.open(target.c_str());
-    } catch (CSQLite3Exception &e) {
-        MetaBaseLog(e.errorMessage());
+    if (!mbGuard(false, [&] { g_metaBase.open(target.c_str()); return true; }))
         return 0;
-    } catch (...) {
-        return 0;
-    }
     mbCopy(g_metaBaseName, sizeof(g_metaBaseName), target.c_str());
     return 1;
 }
@@ -254,14 +248,8 @@ int32_t mbOpen(char *path)
         MetaBaseChange change;
         if (g_metaBase.isOpen())
             closeConnection();
-        try {
-            g_metaBase.open(resolved);
-        } catch (CSQLite3Exception &e) {
-            MetaBaseLog(e.errorMessage());
+        if (!mbGuard(false, [&] { g_metaBase.open(resolved); return true; }))
             return 0;
-        } catch (...) {
-            return 0;
-        }
         mbCopy(g_metaBaseName, sizeof(g_metaBaseName), resolved);
         mbCopy(path, MB_PATH_LEN, resolved);
 
@@ -277,14 +265,7 @@ int32_t mbOpen(char *path)
 
 extern "C" int32_t qelMetaBaseOpen(char *path)
 {
-    try {
-        return mbOpen(path);
-    } catch (CSQLite3Exception &e) {
-        MetaBaseLog(e.errorMessage());
-        return MetaBaseOpenNow() ? 1 : 0;
-    } catch (...) {
-        return MetaBaseOpenNow() ? 1 : 0;
-    }
+    return mbGuardWith([] { return MetaBaseOpenNow() ? 1 : 0; }, [&] { return mbOpen(path); });
 }
 
 extern "C" int32_t qelMetaBaseCreate(const char *path)

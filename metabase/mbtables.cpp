@@ -256,66 +256,31 @@ int32_t mbFileName(int32_t index, char *name, char *subName, char *suffix, const
 extern "C" int32_t qelMetaBaseFileAdd(char *name, const char *subName, int32_t defaultTags, int32_t noGuid)
 {
     MetaBaseUse use;
-    try {
-        return mbFileAdd(name, subName, defaultTags, noGuid);
-    } catch (CSQLite3Exception &e) {
-        MetaBaseLog(e.errorMessage());
-        return 0;
-    } catch (...) {
-        return 0;
-    }
+    return mbGuard(0, [&] { return mbFileAdd(name, subName, defaultTags, noGuid); });
 }
 
 extern "C" int32_t qelMetaBaseFileRename(const char *search, const char *newName)
 {
     MetaBaseUse use;
-    try {
-        return mbFileRename(search, newName);
-    } catch (CSQLite3Exception &e) {
-        MetaBaseLog(e.errorMessage());
-        return 0;
-    } catch (...) {
-        return 0;
-    }
+    return mbGuard(0, [&] { return mbFileRename(search, newName); });
 }
 
 extern "C" int32_t qelMetaBaseFileRemove(const char *clip, const char *subName, const char *suffix)
 {
     MetaBaseUse use;
-    try {
-        return mbFileRemove(clip, subName, suffix);
-    } catch (CSQLite3Exception &e) {
-        MetaBaseLog(e.errorMessage());
-        return -1;
-    } catch (...) {
-        return -1;
-    }
+    return mbGuard(-1, [&] { return mbFileRemove(clip, subName, suffix); });
 }
 
 extern "C" int32_t qelMetaBaseFileCount(const char *name, const char *subName, const char *suffix,
                                         const char *filter, int32_t all, int32_t fileMode)
 {
     MetaBaseUse use;
-    try {
-        return mbFileCount(name, subName, suffix, filter, all, fileMode);
-    } catch (CSQLite3Exception &e) {
-        MetaBaseLog(e.errorMessage());
-        return -1;
-    } catch (...) {
-        return -1;
-    }
+    return mbGuard(-1, [&] { return mbFileCount(name, subName, suffix, filter, all, fileMode); });
 }
 
 extern "C" int32_t qelMetaBaseFileName(int32_t index, char *name, char *subName, char *suffix,
                                        const char *filter, int32_t all, int32_t fileMode)
 {
     MetaBaseUse use;
-    try {
-        return mbFileName(index, name, subName, suffix, filter, all, fileMode);
-    } catch (CSQLite3Exception &e) {
-        MetaBaseLog(e.errorMessage());
-        return -1;
-    } catch (...) {
-        return -1;
-    }
+    return mbGuard(-1, [&] { return mbFileName(index, name, subName, suffix, filter, all, fileMode); });
 }

@@ -250,55 +250,27 @@ int CountTagsWithPrefix(const char *table, const char *prefix)
 extern "C" int32_t qelMetaBaseTagIndex(const char *table, const char *tag)
 {
     MetaBaseUse use;
-    try {
-        return mbTagIndex(table, tag);
-    } catch (CSQLite3Exception &e) {
-        MetaBaseLog(e.errorMessage());
-        return -1;
-    } catch (...) {
-        return -1;
-    }
+    return mbGuard(-1, [&] { return mbTagIndex(table, tag); });
 }
 
 extern "C" int32_t qelMetaBaseGetTag(const char *table, int32_t index, char *tag, char *value,
                                      int32_t *intValue, int32_t *type)
 {
     MetaBaseUse use;
-    try {
-        return mbGetTag(table, index, tag, value, intValue, type);
-    } catch (CSQLite3Exception &e) {
-        MetaBaseLog(e.errorMessage());
-        return 0;
-    } catch (...) {
-        return 0;
-    }
+    return mbGuard(0, [&] { return mbGetTag(table, index, tag, value, intValue, type); });
 }
 
 extern "C" int32_t qelMetaBaseSetTag(const char *table, const char *tag, const char *value,
                                      int32_t intValue, int32_t type)
 {
     MetaBaseUse use;
-    try {
-        return mbSetTag(table, tag, value, intValue, type);
-    } catch (CSQLite3Exception &e) {
-        MetaBaseLog(e.errorMessage());
-        return -1;
-    } catch (...) {
-        return -1;
-    }
+    return mbGuard(-1, [&] { return mbSetTag(table, tag, value, intValue, type); });
 }
 
 extern "C" int32_t qelMetaBaseGetAllTags(const char *table, char *list)
 {
     MetaBaseUse use;
-    try {
-        return mbGetAllTags(table, list);
-    } catch (CSQLite3Exception &e) {
-        MetaBaseLog(e.errorMessage());
-        return 0;
-    } catch (...) {
-        return 0;
-    }
+    return mbGuard(0, [&] { return mbGetAllTags(table, list); });
 }
 
 extern "C" int32_t qelMetaBaseGetName(char *path)

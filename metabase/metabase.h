@@ -141,8 +141,29 @@ private:
     bool m_committed;
 };
 
+// ---- the C boundary -----------------------------------------------------------
+// Runs body and stops whatever it throws, as every export must: an error of
+// the wrapper is logged, any other passes quietly; then failure() answers,
+// still inside the handler.
+template <typename Failure, typename Body> auto mbGuardWith(Failure &&failure, Body &&body) -> decltype(body())
+{
+    try {
+        return body();
+    } catch (CSQLite3Exception &e) {
+        MetaBaseLog(e.errorMessage());
+        return failure();
+    } catch (...) {
+        return failure();
+    }
+}
+// The same with a fixed failure value.
+template <typename R, typename Body> R mbGuard(R failure, Body &&body)
+{
+    return mbGuardWith([failure] { return failure; }, body);
+}
+
 // The same operations as the exports, letting the wrapper's exceptions
-// through (the exports stop them).
+// through (the exports stop them with mbGuard).
 int32_t mbOpen(char *path);
 int32_t mbCreate(const char *path);
 int32_t mbFileAdd(char *name, const char *subName, int32_t defaultTags, int32_t noGuid);

@@ -343,27 +343,13 @@ DWORD WINAPI ReplayMarkThread(void *)
 
 extern "C" int32_t qelMetaBaseSetReplayMark(const char *table, char *tag, const char *value, int32_t frame)
 {
-    try {
-        return MetaBaseSetReplayMark(table, tag, value, frame);
-    } catch (CSQLite3Exception &e) {
-        MetaBaseLog(e.errorMessage());
-        return -1;
-    } catch (...) {
-        return -1;
-    }
+    return mbGuard(-1, [&] { return MetaBaseSetReplayMark(table, tag, value, frame); });
 }
 
 extern "C" int32_t qelMetaBaseGetReplayMark(const char *table, const char *tag, char *piconPath,
                                             int32_t *frame)
 {
-    try {
-        return MetaBaseGetReplayMark(table, tag, piconPath, frame);
-    } catch (CSQLite3Exception &e) {
-        MetaBaseLog(e.errorMessage());
-        return -1;
-    } catch (...) {
-        return -1;
-    }
+    return mbGuard(-1, [&] { return MetaBaseGetReplayMark(table, tag, piconPath, frame); });
 }
 
 extern "C" int32_t qelMetaBaseDeletePicons(void)

@@ -307,12 +307,5 @@ int32_t MetaBaseOutputReport(char *game, int32_t mode)
 extern "C" int32_t qelOutputReport(char *game, int32_t mode)
 {
     MetaBaseUse use;
-    try {
-        return MetaBaseOutputReport(game, mode);
-    } catch (CSQLite3Exception &e) {
-        MetaBaseLog(e.errorMessage());
-        return -1;
-    } catch (...) {
-        return -1;
-    }
+    return mbGuard(-1, [&] { return MetaBaseOutputReport(game, mode); });
 }
