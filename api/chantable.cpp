@@ -347,7 +347,7 @@ extern "C" int32_t qelGetChannelName(int32_t channel, char *name)
     DispatchChannelCmd((uint32_t)channel, &r);
     if (!name)
         return qelChannelNameSize;
-    apiGetText(&r, ORVEX_TEXT_OFFSET, name, qelChannelNameSize);
+    GetRecordText(&r, ORVEX_TEXT_OFFSET, name, qelChannelNameSize);
     if (name[0] == 0) {
         if (h == qelChannelSync)
             snprintf(name, qelChannelNameSize, "Sync");

@@ -48,10 +48,10 @@ extern "C" int32_t qelSetMetaData(int32_t channel, const char *clip, int32_t ind
         memcpy(r.arbID, clip, n);
         r.arbID[n] = 0;
     }
-    apiPutText(&r, kNameOffset, text);
+    PutRecordText(&r, kNameOffset, text);
     DispatchChannelCmd((uint32_t)channel, &r);
     if (text)
-        apiGetText(&r, kIdOffset, text, ORVEX_TEXT_LEN);
+        GetRecordText(&r, kIdOffset, text, ORVEX_TEXT_LEN);
     return r.dwPosition;
 }
 
@@ -74,7 +74,7 @@ extern "C" int32_t qelGetMetaData(int32_t channel, const char *clip8, const char
     }
     DispatchChannelCmd((uint32_t)channel, &r);
     if (output)
-        apiGetText(&r, kIdOffset, output, ORVEX_TEXT_LEN);
+        GetRecordText(&r, kIdOffset, output, ORVEX_TEXT_LEN);
     return r.dwStart;
 }
 

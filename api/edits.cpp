@@ -47,7 +47,7 @@ extern "C" int32_t qelInsert(int32_t channel, const char *clip, const char *file
     InitRequestRecord(&r, ctInsert);
     r.cfFlags = cfClipID;
     CopyClipName(r.arbID, clip);
-    apiPutText(&r, offsetof(Orvex, szFileName), fileName);
+    PutRecordText(&r, offsetof(Orvex, szFileName), fileName);
     if (position != -1) {
         r.dwPosition = position;
         r.cfFlags |= cfPosition;

@@ -54,7 +54,7 @@ extern "C" int32_t qelEDLGetEdit(int32_t channel, uint32_t *recordIn, uint32_t *
         *infoMask = r.dwInfoChannels;
     // the text buffer is the caller's 260-byte file name buffer
     if (text)
-        apiGetText(&r, kIdOffset, text, qelFileNameSize);
+        GetRecordText(&r, kIdOffset, text, qelFileNameSize);
 
     // advance the stored cursor: the channel's reply lands in the row
     Orvex cursor;
@@ -80,10 +80,10 @@ extern "C" int32_t qelEDLSetExtendedInfo(int32_t channel, int32_t speed, int32_t
     r.dwPosition = position;
     r.dwStart = start;
     r.dwEnd = end;
-    apiPutText(&r, kNameOffset, text);
+    PutRecordText(&r, kNameOffset, text);
     int32_t result = DispatchChannelCmd((uint32_t)channel, &r);
     if (text)
-        apiGetText(&r, kIdOffset, text, ORVEX_TEXT_LEN);
+        GetRecordText(&r, kIdOffset, text, ORVEX_TEXT_LEN);
     return result;
 }
 
@@ -98,7 +98,7 @@ extern "C" int32_t qelEDLGetExtendedInfo(int32_t channel, int32_t speed, int32_t
     r.dwPosition = position;
     DispatchChannelCmd((uint32_t)channel, &r);
     if (text)
-        apiGetText(&r, kIdOffset, text, ORVEX_TEXT_LEN);
+        GetRecordText(&r, kIdOffset, text, ORVEX_TEXT_LEN);
     if (end)
         *end = (uint32_t)r.dwEnd;
     return r.dwStart;

@@ -78,6 +78,6 @@ extern "C" int32_t qelGetError(int32_t *index, int32_t *value, char *text, uint1
         if (out[i])
             *out[i] = parts[i];
     if (r.dwPosition != -1 && text)
-        apiGetText(&r, offsetof(Orvex, arbID), text, ORVEX_TEXT_LEN);
+        GetRecordText(&r, offsetof(Orvex, arbID), text, ORVEX_TEXT_LEN);
     return r.dwPosition;
 }

@@ -22,7 +22,7 @@ int32_t apiSendToFirst(Orvex *record, int32_t *result)
 static char *replyText(const Orvex *r)
 {
     char text[ORVEX_TEXT_LEN];
-    apiGetText(r, kIdOffset, text, sizeof(text));
+    GetRecordText(r, kIdOffset, text, sizeof(text));
     return apiDupString(text);
 }
 

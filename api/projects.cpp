@@ -25,7 +25,7 @@ extern "C" int32_t qelGetPiconName(char *buffer)
     memcpy(r.szFileName, buffer + 9, m);
     r.szFileName[m] = 0;
     qelCmd((int64_t)handle, &r);
-    apiGetText(&r, offsetof(Orvex, arbID), buffer, qelFileNameSize);
+    GetRecordText(&r, offsetof(Orvex, arbID), buffer, qelFileNameSize);
     return r.dwStart;
 }
 
@@ -35,7 +35,7 @@ static void projectRecord(Orvex *r, int32_t step, const char *path)
     r->cfFlags = cfCmdAlt | cfClipID | cfPosition;
     r->dwCmdAlt = gsXMLProject;
     r->dwPosition = step;
-    apiPutText(r, offsetof(Orvex, arbID), path);
+    PutRecordText(r, offsetof(Orvex, arbID), path);
 }
 
 extern "C" int32_t qelXMLProjectSave(const char *path)

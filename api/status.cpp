@@ -153,7 +153,7 @@ extern "C" int32_t qelGetFileName(int32_t channel, char *fileName)
         return -1;
     if (!fileName)
         return qelFileNameSize;
-    apiGetText(&s, offsetof(Orvex, szFileName), fileName, qelFileNameSize);
+    GetRecordText(&s, offsetof(Orvex, szFileName), fileName, qelFileNameSize);
     return 0;
 }
 

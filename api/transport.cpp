@@ -313,7 +313,7 @@ static void completeRecordName(int32_t channel, const char *name, char *out, siz
     InitValueRequest(&q, ctGetValue, gsRecordDir, 0);
     DispatchChannelCmd((uint32_t)channel, &q);
     char folder[ORVEX_TEXT_LEN];
-    apiGetText(&q, ORVEX_TEXT_OFFSET, folder, sizeof(folder));
+    GetRecordText(&q, ORVEX_TEXT_OFFSET, folder, sizeof(folder));
     folder[folderLength(folder)] = 0;
 
     q.ctCmd = ctGetValue;
@@ -321,7 +321,7 @@ static void completeRecordName(int32_t channel, const char *name, char *out, siz
     q.dwCmdAlt = gsRecordFilePath;
     DispatchChannelCmd((uint32_t)channel, &q);
     char pathText[ORVEX_TEXT_LEN];
-    apiGetText(&q, ORVEX_TEXT_OFFSET, pathText, sizeof(pathText));
+    GetRecordText(&q, ORVEX_TEXT_OFFSET, pathText, sizeof(pathText));
 
     snprintf(out, outSize, "%s%s%s", folder, name, extensionOf(pathText));
 }
@@ -344,11 +344,11 @@ extern "C" int32_t qelRecordStopFileName(int32_t channel, const char *clip, cons
     // an empty name is no name: completed, it would become the folder and ".avi"
     if (fileName && fileName[0]) {
         if (completeFileName(fileName)) {
-            apiPutText(&r, offsetof(Orvex, szFileName), fileName);
+            PutRecordText(&r, offsetof(Orvex, szFileName), fileName);
         } else {
             char path[261];
             completeRecordName(channel, fileName, path, sizeof(path));
-            apiPutText(&r, offsetof(Orvex, szFileName), path);
+            PutRecordText(&r, offsetof(Orvex, szFileName), path);
         }
     }
     return DispatchChannelCmd((uint32_t)channel, &r);
@@ -415,7 +415,7 @@ extern "C" int32_t qelTransfer(int32_t channel, int32_t lTargetChannel, int32_t 
         CopyClipName(r.arbID, szClipName);
         // a name follows the id only after a full 8-character id and its zero
         if (strnlen(szClipName, 8) == 8 && szClipName[8] == 0 && szClipName[9] != 0)
-            apiPutText(&r, offsetof(Orvex, szFileName), szClipName + 9);
+            PutRecordText(&r, offsetof(Orvex, szFileName), szClipName + 9);
     }
     return qelCmd((int64_t)receiver, &r);
 }

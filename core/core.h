@@ -51,11 +51,11 @@ void InitValueRequest(Orvex *record, uint32_t command, uint32_t code, uint32_t f
 
 // Copies a zero-terminated text into the record from offset 76 or 85 (or
 // any text field), cut to fit what remains of the record.
-void apiPutText(Orvex *record, size_t offset, const char *text);
+void PutRecordText(Orvex *record, size_t offset, const char *text);
 
 // Copies the text from offset `offset` of a reply into a caller buffer of
 // `size` bytes, stopping at the record's end; always terminated.
-void apiGetText(const Orvex *record, size_t offset, char *buffer, size_t size);
+void GetRecordText(const Orvex *record, size_t offset, char *buffer, size_t size);
 
 // ---- entry-point globals (DllMain) --------------------------------------
 extern HINSTANCE g_hInstance;

@@ -54,7 +54,7 @@ void InitValueRequest(Orvex *record, uint32_t command, uint32_t code, uint32_t f
     record->dwCmdAlt = code;
 }
 
-void apiPutText(Orvex *record, size_t offset, const char *text)
+void PutRecordText(Orvex *record, size_t offset, const char *text)
 {
     if (!text || offset >= sizeof(Orvex))
         return;
@@ -65,7 +65,7 @@ void apiPutText(Orvex *record, size_t offset, const char *text)
     dst[n] = 0;
 }
 
-void apiGetText(const Orvex *record, size_t offset, char *buffer, size_t size)
+void GetRecordText(const Orvex *record, size_t offset, char *buffer, size_t size)
 {
     if (!buffer || size == 0)
         return;

@@ -131,7 +131,7 @@ static void installErrorText(uint32_t code, char *out, size_t size)
 static void runInstaller(Orvex *record)
 {
     char file[ORVEX_TEXT_LEN];
-    apiGetText(record, ORVEX_TEXT_OFFSET, file, sizeof(file));
+    GetRecordText(record, ORVEX_TEXT_OFFSET, file, sizeof(file));
     ErrOut("Install %s", file);
     uint32_t error = 0;
     const char *parameters = (record->cfFlags & cfSilent) ? "/VERYSILENT /SP-" : nullptr;
@@ -145,7 +145,7 @@ static void runInstaller(Orvex *record)
     ErrOut("ShellExecuteEx failed");
     char text[ORVEX_TEXT_LEN];
     installErrorText(error, text, sizeof(text));
-    apiPutText(record, ORVEX_TEXT_OFFSET, text);
+    PutRecordText(record, ORVEX_TEXT_OFFSET, text);
     ErrOut("%s", text);
     record->dwPosition = 0;
 }
@@ -173,7 +173,7 @@ static void resetReplayRecord()
     r.dwCmdAlt = gsRecordDir;
     callCmd(0, &r);
     char dir[ORVEX_TEXT_LEN];
-    apiGetText(&r, ORVEX_TEXT_OFFSET, dir, sizeof(dir));
+    GetRecordText(&r, ORVEX_TEXT_OFFSET, dir, sizeof(dir));
     char drive[_MAX_DRIVE] = "", folder[MAX_PATH] = "";
     if (strlen(dir) < MAX_PATH)
         _splitpath(dir, drive, folder, nullptr, nullptr);
@@ -191,7 +191,7 @@ static void resetReplayRecord()
         r.dwCmdAlt = gsRecordFile;
         r.cfFlags = cfCmdAlt | cfClipID;
         strcpyClip(r.arbID, "::Edit");
-        apiPutText(&r, offsetof(Orvex, szFileName), header);
+        PutRecordText(&r, offsetof(Orvex, szFileName), header);
         callCmd((uint32_t)i, &r);
     }
 }
