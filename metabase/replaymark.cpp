@@ -354,6 +354,7 @@ extern "C" int32_t qelMetaBaseGetReplayMark(const char *table, const char *tag, 
 
 extern "C" int32_t qelMetaBaseDeletePicons(void)
 {
+    // not mbGuard: this export answers 0 whatever happens and logs nothing
     try {
         return MetaBaseDeletePicons();
     } catch (...) {
