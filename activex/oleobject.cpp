@@ -6,11 +6,7 @@ QEL_DELEGATING_UNKNOWN_IMPL(OrvexOleObject)
 
 HRESULT STDMETHODCALLTYPE OrvexOleObject::SetClientSite(IOleClientSite *site)
 {
-    if (site)
-        site->AddRef();
-    if (obj->m_site)
-        obj->m_site->Release();
-    obj->m_site = site;
+    qelComHold(&obj->m_site, site);
     return S_OK;
 }
 

@@ -87,9 +87,8 @@ HRESULT STDMETHODCALLTYPE COrvexX::Insert(BSTR bstrClipName, BSTR bstrFileName, 
                                           LONG lStart, LONG lEnd, LONG lVidEdit, LONG lAudEdit,
                                           LONG InfEdit, LONG fRipple, LONG *pRetVal)
 {
-    char clip[9];
+    QelComClip clip(bstrClipName);
     char file[260];
-    qelComClipName(bstrClipName, clip, sizeof(clip));
     qelComText(bstrFileName, file, sizeof(file));
     qelComPut(pRetVal, qelInsert(m_lCurChannel, clip, file, lPosition, lStart, lEnd, lVidEdit,
                                  lAudEdit, InfEdit, fRipple));
@@ -99,8 +98,7 @@ HRESULT STDMETHODCALLTYPE COrvexX::Insert(BSTR bstrClipName, BSTR bstrFileName, 
 HRESULT STDMETHODCALLTYPE COrvexX::Blank(BSTR bstrClipName, LONG lStart, LONG lEnd, LONG lVidEdit,
                                          LONG lAudEdit, LONG lInfEdit, LONG fRipple, LONG *pRetVal)
 {
-    char clip[9];
-    qelComClipName(bstrClipName, clip, sizeof(clip));
+    QelComClip clip(bstrClipName);
     qelComPut(pRetVal, qelBlank(m_lCurChannel, clip, lStart, lEnd, lVidEdit, lAudEdit, lInfEdit,
                                 fRipple));
     return S_OK;
@@ -109,8 +107,7 @@ HRESULT STDMETHODCALLTYPE COrvexX::Blank(BSTR bstrClipName, LONG lStart, LONG lE
 HRESULT STDMETHODCALLTYPE COrvexX::Delete(BSTR bstrClipName, LONG lStart, LONG lEnd, LONG lVidEdit,
                                           LONG lAudEdit, LONG lInfEdit, LONG fRipple, LONG *pRetVal)
 {
-    char clip[9];
-    qelComClipName(bstrClipName, clip, sizeof(clip));
+    QelComClip clip(bstrClipName);
     qelComPut(pRetVal, qelDelete(m_lCurChannel, clip, lStart, lEnd, lVidEdit, lAudEdit, lInfEdit,
                                  fRipple));
     return S_OK;

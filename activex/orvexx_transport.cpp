@@ -53,16 +53,14 @@ HRESULT STDMETHODCALLTYPE COrvexX::PlayFromTo(LONG lFrom, LONG lTo, LONG fDeferr
 
 HRESULT STDMETHODCALLTYPE COrvexX::LoadClip(BSTR bstrClipName, LONG lStartFrame, LONG *lRetVal)
 {
-    char clip[9];
-    qelComClipName(bstrClipName, clip, sizeof(clip));
+    QelComClip clip(bstrClipName);
     qelComPut(lRetVal, qelLoadClip(m_lCurChannel, clip, lStartFrame));
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COrvexX::PlayClip(BSTR bstrClipName, LONG fDeferred, LONG *lRetVal)
 {
-    char clip[9];
-    qelComClipName(bstrClipName, clip, sizeof(clip));
+    QelComClip clip(bstrClipName);
     qelComPut(lRetVal, qelPlayClip(m_lCurChannel, clip, fDeferred));
     return S_OK;
 }
@@ -70,8 +68,7 @@ HRESULT STDMETHODCALLTYPE COrvexX::PlayClip(BSTR bstrClipName, LONG fDeferred, L
 HRESULT STDMETHODCALLTYPE COrvexX::PlayClipFromTo(BSTR bstrClipName, LONG lFrom, LONG lTo,
                                                   LONG fDeferred, LONG *lRetVal)
 {
-    char clip[9];
-    qelComClipName(bstrClipName, clip, sizeof(clip));
+    QelComClip clip(bstrClipName);
     qelComPut(lRetVal, qelPlayClipFromTo(m_lCurChannel, clip, lFrom, lTo, fDeferred));
     return S_OK;
 }
@@ -92,8 +89,7 @@ HRESULT STDMETHODCALLTYPE COrvexX::RecordFromTo(LONG lFrom, LONG lTo, LONG *lRet
 
 HRESULT STDMETHODCALLTYPE COrvexX::RecordStop(BSTR bstrClipName, LONG lDuration, LONG *lRetVal)
 {
-    char clip[9];
-    qelComClipName(bstrClipName, clip, sizeof(clip));
+    QelComClip clip(bstrClipName);
     qelComPut(lRetVal, qelRecordStop(m_lCurChannel, clip, lDuration));
     return S_OK;
 }

@@ -117,11 +117,7 @@ HRESULT STDMETHODCALLTYPE OrvexPersistStorage::IsDirty()
 
 HRESULT STDMETHODCALLTYPE OrvexPersistStorage::InitNew(IStorage *storage)
 {
-    if (storage)
-        storage->AddRef();
-    if (obj->m_storage)
-        obj->m_storage->Release();
-    obj->m_storage = storage;
+    qelComHold(&obj->m_storage, storage);
     obj->m_dirty = FALSE;
     return S_OK;
 }

@@ -475,11 +475,29 @@ public:
  * buffer of size bytes (at least 9). A null BSTR is the empty name. */
 void qelComClipName(BSTR name, char *buffer, size_t size);
 
+/* A clip name converted for the length of one call. */
+struct QelComClip {
+    char text[9];
+    explicit QelComClip(BSTR name) { qelComClipName(name, text, sizeof(text)); }
+    operator const char *() const { return text; }
+};
+
 /* Any text: ANSI, cut to size - 1 bytes, zero-filled to the end. */
 void qelComText(BSTR text, char *buffer, size_t size);
 
 /* A new BSTR with the zero-terminated ANSI text (null text: ""). */
 BSTR qelComBstr(const char *text);
+
+/* Replaces the interface a member holds: the new one is taken before the
+ * old one is let go, so passing the same one again is safe. */
+template <class T> void qelComHold(T **member, T *value)
+{
+    if (value)
+        value->AddRef();
+    if (*member)
+        (*member)->Release();
+    *member = value;
+}
 
 /* Stores into an out pointer that may be null. */
 static inline void qelComPut(LONG *out, LONG value)

@@ -41,11 +41,7 @@ HRESULT STDMETHODCALLTYPE OrvexViewObject::Unfreeze(DWORD)
 
 HRESULT STDMETHODCALLTYPE OrvexViewObject::SetAdvise(DWORD aspects, DWORD flags, IAdviseSink *sink)
 {
-    if (sink)
-        sink->AddRef();
-    if (obj->m_viewSink)
-        obj->m_viewSink->Release();
-    obj->m_viewSink = sink;
+    qelComHold(&obj->m_viewSink, sink);
     obj->m_viewAspects = aspects;
     obj->m_viewAdviseFlags = flags;
     return S_OK;

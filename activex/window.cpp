@@ -69,6 +69,31 @@ static INT_PTR CALLBACK faceProc(HWND hwnd, UINT msg, WPARAM, LPARAM)
     }
 }
 
+// The container's frame and document window around the control, released
+// when it goes out of scope.
+struct WindowContext {
+    IOleInPlaceFrame *frame = NULL;
+    IOleInPlaceUIWindow *doc = NULL;
+    RECT posRect, clipRect;
+    bool ok;
+
+    explicit WindowContext(IOleInPlaceSite *site)
+    {
+        OLEINPLACEFRAMEINFO info = {};
+        info.cb = sizeof(info);
+        ok = SUCCEEDED(site->GetWindowContext(&frame, &doc, &posRect, &clipRect, &info));
+    }
+    ~WindowContext()
+    {
+        if (frame)
+            frame->Release();
+        if (doc)
+            doc->Release();
+    }
+    WindowContext(const WindowContext &) = delete;
+    WindowContext &operator=(const WindowContext &) = delete;
+};
+
 HRESULT COrvexX::inPlaceActivate(LONG verb, HWND parent, LPCRECT pos)
 {
     if (!m_site)
@@ -89,22 +114,13 @@ HRESULT COrvexX::inPlaceActivate(LONG verb, HWND parent, LPCRECT pos)
         HWND container = parent;
         if (FAILED(m_inPlaceSite->GetWindow(&container)) && !container)
             return E_FAIL;
-        IOleInPlaceFrame *frame = NULL;
-        IOleInPlaceUIWindow *doc = NULL;
-        RECT posRect, clipRect;
-        OLEINPLACEFRAMEINFO info = {};
-        info.cb = sizeof(info);
-        if (SUCCEEDED(m_inPlaceSite->GetWindowContext(&frame, &doc, &posRect, &clipRect, &info))) {
-            if (!pos)
-                pos = &posRect;
-            m_pos = *pos;
-        } else if (pos) {
-            m_pos = *pos;
+        {
+            WindowContext context(m_inPlaceSite);
+            if (context.ok && !pos)
+                m_pos = context.posRect;
+            else if (pos)
+                m_pos = *pos;
         }
-        if (frame)
-            frame->Release();
-        if (doc)
-            doc->Release();
         m_hwnd = CreateDialogParamW(qelComInstance(), MAKEINTRESOURCEW(IDD_ORVEXX), container,
                                     faceProc, (LPARAM)this);
         if (!m_hwnd)
@@ -118,21 +134,11 @@ HRESULT COrvexX::inPlaceActivate(LONG verb, HWND parent, LPCRECT pos)
         if (!m_uiActive) {
             m_uiActive = TRUE;
             m_inPlaceSite->OnUIActivate();
-            IOleInPlaceFrame *frame = NULL;
-            IOleInPlaceUIWindow *doc = NULL;
-            RECT posRect, clipRect;
-            OLEINPLACEFRAMEINFO info = {};
-            info.cb = sizeof(info);
-            if (SUCCEEDED(m_inPlaceSite->GetWindowContext(&frame, &doc, &posRect, &clipRect, &info))) {
-                if (frame) {
-                    frame->SetActiveObject(&m_inPlaceActive, NULL);
-                    frame->Release();
-                }
-                if (doc) {
-                    doc->SetActiveObject(&m_inPlaceActive, NULL);
-                    doc->Release();
-                }
-            }
+            WindowContext context(m_inPlaceSite);
+            if (context.ok && context.frame)
+                context.frame->SetActiveObject(&m_inPlaceActive, NULL);
+            if (context.ok && context.doc)
+                context.doc->SetActiveObject(&m_inPlaceActive, NULL);
         }
         SetFocus(m_hwnd);
     }

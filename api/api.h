@@ -68,6 +68,20 @@ bool apiStoreEdlCursor(uint32_t row, const Orvex *cursor);
 // uses it; kept for the play requests that start from an offset.
 int32_t PlayWithOffset(int32_t channel, int32_t offset, int32_t position, int32_t ms);
 
+// An in and an out point, each given only when other than -1: a given one
+// goes to its field and sets its flag.
+inline void apiPutRange(Orvex *r, int32_t start, int32_t end)
+{
+    if (start != -1) {
+        r->dwStart = start;
+        r->cfFlags |= cfStart;
+    }
+    if (end != -1) {
+        r->dwEnd = end;
+        r->cfFlags |= cfEnd;
+    }
+}
+
 // A copy of text that the caller releases with qelFreeString.
 char *apiDupString(const char *text);
 

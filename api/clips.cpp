@@ -91,13 +91,6 @@ extern "C" int32_t qelCopyClip(int32_t channel, const char *source, const char *
     r.dwCmdAlt = gsCopyClip;
     CopyClipName(r.arbID, source);
     CopyClipName(r.szFileName, destination);
-    if (start != -1) {
-        r.dwStart = start;
-        r.cfFlags |= cfStart;
-    }
-    if (end != -1) {
-        r.dwEnd = end;
-        r.cfFlags |= cfEnd;
-    }
+    apiPutRange(&r, start, end);
     return DispatchChannelCmd((uint32_t)channel, &r);
 }

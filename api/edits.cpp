@@ -21,16 +21,14 @@ static void putMasks(Orvex *r, uint32_t video, uint32_t audio, uint32_t info)
     }
 }
 
-static void putRange(Orvex *r, int32_t start, int32_t end)
+// Every edit ends alike: the track masks, the ripple flag, then the send.
+static int32_t sendEdit(int32_t channel, Orvex *r, uint32_t video, uint32_t audio, uint32_t info,
+                        int32_t ripple)
 {
-    if (start != -1) {
-        r->dwStart = start;
-        r->cfFlags |= cfStart;
-    }
-    if (end != -1) {
-        r->dwEnd = end;
-        r->cfFlags |= cfEnd;
-    }
+    putMasks(r, video, audio, info);
+    if (ripple)
+        r->cfFlags |= cfRipple;
+    return DispatchChannelCmd((uint32_t)channel, r);
 }
 
 extern "C" int32_t qelInsert(int32_t channel, const char *clip, const char *fileName, int32_t position,
@@ -52,11 +50,8 @@ extern "C" int32_t qelInsert(int32_t channel, const char *clip, const char *file
         r.dwPosition = position;
         r.cfFlags |= cfPosition;
     }
-    putRange(&r, start, end);
-    putMasks(&r, videoMask, audioMask, infoMask);
-    if (ripple)
-        r.cfFlags |= cfRipple;
-    return DispatchChannelCmd((uint32_t)channel, &r);
+    apiPutRange(&r, start, end);
+    return sendEdit(channel, &r, videoMask, audioMask, infoMask, ripple);
 }
 
 extern "C" int32_t qelBlank(int32_t channel, const char *clip, int32_t start, int32_t end,
@@ -76,11 +71,8 @@ extern "C" int32_t qelBlank(int32_t channel, const char *clip, int32_t start, in
         r.arbID[8] = 0;
         r.lSpeed = 1;
     }
-    putRange(&r, start, end);
-    putMasks(&r, videoMask, audioMask, infoMask);
-    if (ripple)
-        r.cfFlags |= cfRipple;
-    return DispatchChannelCmd((uint32_t)channel, &r);
+    apiPutRange(&r, start, end);
+    return sendEdit(channel, &r, videoMask, audioMask, infoMask, ripple);
 }
 
 extern "C" int32_t qelBlankAllClipIds(int32_t channel)
@@ -107,11 +99,8 @@ extern "C" int32_t qelDelete(int32_t channel, const char *clip, int32_t start, i
     r.cfFlags = cfClipID;
     if (clip)
         CopyClipName(r.arbID, clip);    // an empty name gives 8 spaces
-    putRange(&r, start, end);
-    putMasks(&r, videoMask, audioMask, infoMask);
-    if (ripple)
-        r.cfFlags |= cfRipple;
-    return DispatchChannelCmd((uint32_t)channel, &r);
+    apiPutRange(&r, start, end);
+    return sendEdit(channel, &r, videoMask, audioMask, infoMask, ripple);
 }
 
 extern "C" int32_t qelTrim(int32_t channel, int32_t position, int32_t startOffset, int32_t endOffset,
@@ -135,8 +124,5 @@ extern "C" int32_t qelTrim(int32_t channel, int32_t position, int32_t startOffse
         r.dwEnd = endOffset;
         r.cfFlags |= cfEndRel;
     }
-    putMasks(&r, videoMask, audioMask, infoMask);
-    if (ripple)
-        r.cfFlags |= cfRipple;
-    return DispatchChannelCmd((uint32_t)channel, &r);
+    return sendEdit(channel, &r, videoMask, audioMask, infoMask, ripple);
 }

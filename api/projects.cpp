@@ -2,17 +2,26 @@
 #include "api2.h"
 #include <string.h>
 
+// Channel 0's handle for a request that needs a buffer or path: 0, or -1
+// when the channel does not resolve, qelFileNameSize without the buffer.
+static int32_t firstHandle(const void *buffer, uint64_t *handle)
+{
+    uint32_t ch = 0;
+    *handle = 0;
+    if (OpenAllChannels(&ch, handle) != 0)
+        return -1;
+    if (!buffer)
+        return qelFileNameSize;
+    return 0;
+}
 
 extern "C" int32_t qelGetPiconName(char *buffer)
 {
     if (!apiTableExists())
         return 0;
-    uint32_t ch = 0;
-    uint64_t handle = 0;
-    if (OpenAllChannels(&ch, &handle) != 0)
-        return -1;
-    if (!buffer)
-        return qelFileNameSize;
+    uint64_t handle;
+    if (int32_t rc = firstHandle(buffer, &handle))
+        return rc;
     Orvex r;
     InitValueRequest(&r, ctGetValue, gsPiconName, cfClipID | cfPosition);
     r.dwPosition = 0;
@@ -42,12 +51,9 @@ extern "C" int32_t qelXMLProjectSave(const char *path)
 {
     if (!apiTableExists())
         return 0;
-    uint32_t ch = 0;
-    uint64_t handle = 0;
-    if (OpenAllChannels(&ch, &handle) != 0)
-        return -1;
-    if (!path)
-        return qelFileNameSize;
+    uint64_t handle;
+    if (int32_t rc = firstHandle(path, &handle))
+        return rc;
     // one record carries the two preparation steps and the save; each
     // request starts from what the previous reply left in it
     Orvex r;
@@ -63,12 +69,9 @@ extern "C" int32_t qelXMLProjectSave(const char *path)
 
 static int32_t projectStep(const char *path, int32_t step)
 {
-    uint32_t ch = 0;
-    uint64_t handle = 0;
-    if (OpenAllChannels(&ch, &handle) != 0)
-        return -1;
-    if (!path)
-        return qelFileNameSize;
+    uint64_t handle;
+    if (int32_t rc = firstHandle(path, &handle))
+        return rc;
     Orvex r;
     InitRequestRecord(&r, ctSetValue);
     projectRecord(&r, step, path);

@@ -56,6 +56,13 @@ extern "C" int32_t qelUpdateStatus(int32_t channel)
 
 // The freshness check the getters share: false when there is no row (the
 // caller then answers its default).
+// The last accepted status of a channel that names a row, as it stands.
+static bool lastStatus(int32_t channel, Orvex *status)
+{
+    int32_t row = apiResolveRow((uint32_t)channel);
+    return row >= 0 && apiCopyStatus((uint32_t)row, status, nullptr);
+}
+
 static bool freshStatus(int32_t channel, Orvex *status)
 {
     int32_t row = apiResolveRow((uint32_t)channel);
@@ -147,9 +154,8 @@ extern "C" int32_t qelGetFileName(int32_t channel, char *fileName)
 {
     if (!apiTableExists())
         return 0;
-    int32_t row = apiResolveRow((uint32_t)channel);
     Orvex s;
-    if (row < 0 || !apiCopyStatus((uint32_t)row, &s, nullptr))
+    if (!lastStatus(channel, &s))
         return -1;
     if (!fileName)
         return qelFileNameSize;
@@ -161,9 +167,8 @@ extern "C" uint32_t qelGetLastMs(int32_t channel)
 {
     if (!apiTableExists())
         return 0;
-    int32_t row = apiResolveRow((uint32_t)channel);
     Orvex s;
-    if (row < 0 || !apiCopyStatus((uint32_t)row, &s, nullptr))
+    if (!lastStatus(channel, &s))
         return 0xFFFFFFFFu;
     return s.dwCmdAlt;
 }
@@ -206,9 +211,8 @@ static void stateText(const Orvex *s, char *text)
 
 extern "C" int32_t qelGetCurState(int32_t channel, char *text)
 {
-    int32_t row = apiResolveRow((uint32_t)channel);
     Orvex s;
-    if (row < 0 || !apiCopyStatus((uint32_t)row, &s, nullptr))
+    if (!lastStatus(channel, &s))
         return -1;
     if (!text)
         return qelStateTextSize;

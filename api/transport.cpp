@@ -5,73 +5,86 @@
 #include <string.h>
 #include <stdio.h>
 
-static int32_t sendSimple(int32_t channel, uint32_t command, uint32_t flags)
+// Starts a request for a channel that resolves; false when it does not.
+static bool openRequest(int32_t channel, uint32_t command, Orvex *r)
+{
+    if (!apiResolves(channel))
+        return false;
+    InitRequestRecord(r, command);
+    return true;
+}
+
+// Starts a request naming a clip: 0, or -1 when the channel does not
+// resolve, -2 without a clip.
+static int32_t openClipRequest(int32_t channel, uint32_t command, const char *clip, Orvex *r)
 {
     if (!apiResolves(channel))
         return -1;
+    if (!clip)
+        return -2;
+    InitRequestRecord(r, command);
+    CopyClipName(r->arbID, clip);
+    r->cfFlags = cfClipID;
+    return 0;
+}
+
+static int32_t sendSimple(int32_t channel, uint32_t command, uint32_t flags)
+{
     Orvex r;
-    InitRequestRecord(&r, command);
+    if (!openRequest(channel, command, &r))
+        return -1;
     r.cfFlags = flags;
     return DispatchChannelCmd((uint32_t)channel, &r);
 }
 
-extern "C" int32_t qelPlay(int32_t channel)
+// Play requests return once the channel reports that it plays.
+static int32_t sendPlay(int32_t channel, Orvex *r)
 {
-    if (!apiResolves(channel))
-        return -1;
-    Orvex r;
-    InitRequestRecord(&r, ctPlay);
-    int32_t rc = DispatchChannelCmd((uint32_t)channel, &r);
+    int32_t rc = DispatchChannelCmd((uint32_t)channel, r);
     qelWaitForState(channel, ctPlay, -1);
     return rc;
+}
+
+extern "C" int32_t qelPlay(int32_t channel)
+{
+    Orvex r;
+    if (!openRequest(channel, ctPlay, &r))
+        return -1;
+    return sendPlay(channel, &r);
 }
 
 extern "C" int32_t qelPlayFromTo(int32_t channel, int32_t lFrom, int32_t lTo, int32_t fDeferred,
                                  int32_t fLoop)
 {
-    if (!apiResolves(channel))
-        return -1;
     Orvex r;
-    InitRequestRecord(&r, ctPlay);
-    if (lFrom != -1) {
+    if (!openRequest(channel, ctPlay, &r))
+        return -1;
+    if (lFrom != -1)
         r.dwPosition = lFrom;
-        r.dwStart = lFrom;
-        r.cfFlags |= cfStart;
-    }
-    if (lTo != -1) {
-        r.dwEnd = lTo;
-        r.cfFlags |= cfEnd;
-    }
+    apiPutRange(&r, lFrom, lTo);
     if (fDeferred)
         r.cfFlags |= cfDeferred;
     if (fLoop)
         r.cfFlags |= cfLoop;
-    int32_t rc = DispatchChannelCmd((uint32_t)channel, &r);
-    qelWaitForState(channel, ctPlay, -1);
-    return rc;
+    return sendPlay(channel, &r);
 }
 
 extern "C" int32_t qelPlayAtSpeed(int32_t channel, int32_t lQELSpeed, int32_t lEnd)
 {
-    if (!apiResolves(channel))
-        return -1;
     Orvex r;
-    InitRequestRecord(&r, ctPlay);
+    if (!openRequest(channel, ctPlay, &r))
+        return -1;
     r.lSpeed = lQELSpeed;
     r.cfFlags = cfPlayAtSpeed | cfSpeed;
-    if (lEnd != -1) {
-        r.dwEnd = lEnd;
-        r.cfFlags |= cfEnd;
-    }
+    apiPutRange(&r, -1, lEnd);
     return DispatchChannelCmd((uint32_t)channel, &r);
 }
 
 static int32_t playAt(int32_t channel, int32_t speed)
 {
-    if (!apiResolves(channel))
-        return -1;
     Orvex r;
-    InitRequestRecord(&r, ctPlay);
+    if (!openRequest(channel, ctPlay, &r))
+        return -1;
     r.cfFlags = cfSpeed;
     r.lSpeed = speed;
     return DispatchChannelCmd((uint32_t)channel, &r);
@@ -99,10 +112,9 @@ extern "C" int32_t qelStop(int32_t channel)
 
 extern "C" int32_t qelSeek(int32_t channel, int32_t lFrame)
 {
-    if (!apiResolves(channel))
-        return -1;
     Orvex r;
-    InitRequestRecord(&r, ctPause);
+    if (!openRequest(channel, ctPause, &r))
+        return -1;
     r.dwPosition = lFrame;
     r.cfFlags = cfPosition | (g_useAbsoluteTC ? cfAbsoluteTC : 0);
     return DispatchChannelCmd((uint32_t)channel, &r);
@@ -110,10 +122,9 @@ extern "C" int32_t qelSeek(int32_t channel, int32_t lFrame)
 
 extern "C" int32_t qelSeekRelative(int32_t channel, int32_t lFrameOffset)
 {
-    if (!apiResolves(channel))
-        return -1;
     Orvex r;
-    InitRequestRecord(&r, ctPause);
+    if (!openRequest(channel, ctPause, &r))
+        return -1;
     r.dwPosition = lFrameOffset;
     r.cfFlags = cfAbsoluteTC | cfPositionRel | cfPosition;
     return DispatchChannelCmd((uint32_t)channel, &r);
@@ -121,14 +132,10 @@ extern "C" int32_t qelSeekRelative(int32_t channel, int32_t lFrameOffset)
 
 extern "C" int32_t qelLoadClip(int32_t channel, const char *clip, int32_t lStartFrame)
 {
-    if (!apiResolves(channel))
-        return -1;
-    if (!clip)
-        return -2;
     Orvex r;
-    InitRequestRecord(&r, ctPause);
-    CopyClipName(r.arbID, clip);
-    r.cfFlags = cfClipID | cfPosition;
+    if (int32_t rc = openClipRequest(channel, ctPause, clip, &r))
+        return rc;
+    r.cfFlags |= cfPosition;
     if (lStartFrame != -1) {
         r.dwPosition = lStartFrame;
         if (g_useAbsoluteTC)
@@ -142,14 +149,9 @@ extern "C" int32_t qelLoadClip(int32_t channel, const char *clip, int32_t lStart
 extern "C" int32_t qelSwitchClip(int32_t channel, const char *clip, int32_t position,
                                  int32_t absolute)
 {
-    if (!apiResolves(channel))
-        return -1;
-    if (!clip)
-        return -2;
     Orvex r;
-    InitRequestRecord(&r, ctSwitchClip);
-    CopyClipName(r.arbID, clip);
-    r.cfFlags = cfClipID;
+    if (int32_t rc = openClipRequest(channel, ctSwitchClip, clip, &r))
+        return rc;
     if (position != -1) {
         r.dwPosition = position;
         r.cfFlags |= cfPosition;
@@ -161,39 +163,27 @@ extern "C" int32_t qelSwitchClip(int32_t channel, const char *clip, int32_t posi
 
 extern "C" int32_t qelPlayClip(int32_t channel, const char *clip, int32_t fDeferred)
 {
-    if (!apiResolves(channel))
-        return -1;
-    if (!clip)
-        return -2;
     Orvex r;
-    InitRequestRecord(&r, ctPlay);
-    CopyClipName(r.arbID, clip);
-    r.cfFlags = cfClipID | (fDeferred ? cfDeferred : 0);
+    if (int32_t rc = openClipRequest(channel, ctPlay, clip, &r))
+        return rc;
+    if (fDeferred)
+        r.cfFlags |= cfDeferred;
     return DispatchChannelCmd((uint32_t)channel, &r);
 }
 
 extern "C" int32_t qelPlayClipFromTo(int32_t channel, const char *clip, int32_t lFrom,
                                      int32_t lTo, int32_t fDeferred)
 {
-    if (!apiResolves(channel))
-        return -1;
-    if (!clip)
-        return -2;
     Orvex r;
-    InitRequestRecord(&r, ctPlay);
-    CopyClipName(r.arbID, clip);
-    r.cfFlags = cfClipID;
+    if (int32_t rc = openClipRequest(channel, ctPlay, clip, &r))
+        return rc;
     if (lFrom != -1) {
         r.dwPosition = lFrom;
-        r.dwStart = lFrom;
-        r.cfFlags |= cfStart | cfPosition;
+        r.cfFlags |= cfPosition;
         if (g_useAbsoluteTC)
             r.cfFlags |= cfAbsoluteTC;
     }
-    if (lTo != -1) {
-        r.dwEnd = lTo;
-        r.cfFlags |= cfEnd;
-    }
+    apiPutRange(&r, lFrom, lTo);
     if (fDeferred)
         r.cfFlags |= cfDeferred;
     return DispatchChannelCmd((uint32_t)channel, &r);
@@ -244,35 +234,23 @@ extern "C" int32_t qelRecord(int32_t channel)
 
 extern "C" int32_t qelRecordFromTo(int32_t channel, int32_t lFrom, int32_t lTo)
 {
-    if (!apiResolves(channel))
-        return -1;
     Orvex r;
-    InitRequestRecord(&r, ctRecord);
-    if (lFrom != -1) {
-        r.dwStart = lFrom;
-        r.cfFlags |= cfStart;
-    }
-    if (lTo != -1) {
-        r.dwEnd = lTo;
-        r.cfFlags |= cfEnd;
-    }
+    if (!openRequest(channel, ctRecord, &r))
+        return -1;
+    apiPutRange(&r, lFrom, lTo);
     return DispatchChannelCmd((uint32_t)channel, &r);
 }
 
 extern "C" int32_t qelRecordStop(int32_t channel, const char *clip, int32_t lDuration)
 {
-    if (!apiResolves(channel))
-        return -1;
     Orvex r;
-    InitRequestRecord(&r, ctRecordStop);
+    if (!openRequest(channel, ctRecordStop, &r))
+        return -1;
     if (clip) {
         CopyClipName(r.arbID, clip);
         r.cfFlags |= cfClipID;
     }
-    if (lDuration != -1) {
-        r.dwEnd = lDuration;
-        r.cfFlags |= cfEnd;
-    }
+    apiPutRange(&r, -1, lDuration);
     return DispatchChannelCmd((uint32_t)channel, &r);
 }
 
@@ -329,18 +307,10 @@ static void completeRecordName(int32_t channel, const char *name, char *out, siz
 extern "C" int32_t qelRecordStopFileName(int32_t channel, const char *clip, const char *fileName,
                                          int32_t lDuration)
 {
-    if (!apiResolves(channel))
-        return -1;
-    if (!clip)
-        return -2;
     Orvex r;
-    InitRequestRecord(&r, ctRecordStop);
-    CopyClipName(r.arbID, clip);
-    r.cfFlags = cfClipID;
-    if (lDuration != -1) {
-        r.dwEnd = lDuration;
-        r.cfFlags |= cfEnd;
-    }
+    if (int32_t rc = openClipRequest(channel, ctRecordStop, clip, &r))
+        return rc;
+    apiPutRange(&r, -1, lDuration);
     // an empty name is no name: completed, it would become the folder and ".avi"
     if (fileName && fileName[0]) {
         if (completeFileName(fileName)) {
@@ -357,10 +327,9 @@ extern "C" int32_t qelRecordStopFileName(int32_t channel, const char *clip, cons
 extern "C" int32_t qelSetRecordPresets(int32_t channel, int32_t lVidEdit, int32_t lAudEdit,
                                        int32_t lInfEdit)
 {
-    if (!apiResolves(channel))
-        return -1;
     Orvex r;
-    InitRequestRecord(&r, ctChanSelect);
+    if (!openRequest(channel, ctChanSelect, &r))
+        return -1;
     r.cfFlags = cfChannels;
     r.dwVideoChannels = (uint32_t)lVidEdit;
     r.dwAudioChannels = (uint32_t)lAudEdit;
@@ -431,10 +400,9 @@ extern "C" int32_t qelOrvex(int32_t channel, Orvex *record)
 
 int32_t PlayWithOffset(int32_t channel, int32_t offset, int32_t position, int32_t ms)
 {
-    if (!apiResolves(channel))
-        return -1;
     Orvex r;
-    InitRequestRecord(&r, ctPlay);
+    if (!openRequest(channel, ctPlay, &r))
+        return -1;
     if (offset != -1) {
         r.dwPosition = position + offset;
         r.cfFlags |= cfPosition;

@@ -81,6 +81,26 @@ static bool loadModule(SubSystemModule *m, const char *file, const char *prefix,
     return ok;
 }
 
+// Calls a loaded module's Init or Start into *result; true when it threw,
+// which is logged and unloads the module. The library is freed only after
+// the catch: the exception object belongs to the module and is destroyed
+// when the handler ends.
+static bool callEntry(SubSystemModule *m, int32_t (*entry)(void), int32_t *result,
+                      const char *step, const char *label)
+{
+    bool threw = false;
+    try {
+        *result = entry();
+    } catch (...) {
+        threw = true;
+    }
+    if (threw) {
+        ErrOut("Fail Load %s <%s> EXP", step, label);
+        qelFreeModule(m);
+    }
+    return threw;
+}
+
 static void initModule(SubSystemModule *m, const char *label)
 {
     char line[96];
@@ -89,18 +109,7 @@ static void initModule(SubSystemModule *m, const char *label)
     qelLogStatus(line);
     if (!m->library || !m->Init)
         return;
-    // The library is freed only after the catch: the exception object
-    // belongs to the module and is destroyed when the handler ends.
-    bool threw = false;
-    try {
-        m->initResult = m->Init();
-    } catch (...) {
-        threw = true;
-    }
-    if (threw) {
-        ErrOut("Fail Load Init <%s> EXP", label);
-        qelFreeModule(m);
-    } else if (m->initResult & 0x80000000) {
+    if (!callEntry(m, m->Init, &m->initResult, "Init", label) && (m->initResult & 0x80000000)) {
         qelFreeModule(m);
         ErrOut("Fail Load Init <%s>", label);
     }
@@ -110,18 +119,8 @@ static void startModule(SubSystemModule *m, const char *label)
 {
     if (!m->library || !m->Start)
         return;
-    bool threw = false;
-    try {
-        m->startResult = m->Start();
-    } catch (...) {
-        threw = true;
-    }
-    if (threw) {
-        ErrOut("Fail Load Start <%s> EXP", label);
-        qelFreeModule(m);
-    } else if (m->startResult & 0x80000000) {
+    if (!callEntry(m, m->Start, &m->startResult, "Start", label) && (m->startResult & 0x80000000))
         ErrOut("Fail Load Start <%s>", label);
-    }
 }
 
 static void logOsLine(void)
@@ -216,6 +215,19 @@ static void enterLibraryFolder(void)
     koOSChangeDir(path);
 }
 
+// True when one of the modules a failure counts for (every one but the
+// LCD panel) answered other than 0 in the given step.
+static bool anyModuleFailed(int32_t SubSystemModule::*result)
+{
+    static SubSystemModule *const counted[] = {
+        &g_ksyncModule, &g_intModule, &g_httpdModule, &g_extModule, &g_netModule,
+        &g_ctlModule, &g_orreryModule, &g_newFeatureModule, &g_udpCmdModule};
+    for (SubSystemModule *m : counted)
+        if (m->*result)
+            return true;
+    return false;
+}
+
 int32_t qelInitSubSystem(void)
 {
     TraceScope trace("qel", "Init");
@@ -305,9 +317,7 @@ int32_t qelInitSubSystem(void)
         koOSChangeDir(savedDir);
         g_subSystemInited = 1;
 
-        if (g_ksyncModule.initResult || g_intModule.initResult || g_httpdModule.initResult ||
-            g_extModule.initResult || g_netModule.initResult || g_ctlModule.initResult ||
-            g_orreryModule.initResult || g_newFeatureModule.initResult || g_udpCmdModule.initResult) {
+        if (anyModuleFailed(&SubSystemModule::initResult)) {
             ErrOut("qel:Init(0x%lX)", (unsigned long)(uint32_t)qelErrModuleInit);
             return qelErrModuleInit;
         }
@@ -333,9 +343,7 @@ int32_t qelStartSubSystem(void)
         startModule(&g_lcdModule, "LCDPanel");
         startModule(&g_newFeatureModule, "NewFeature");
         g_subSystemStarted = 1;
-        if (g_ksyncModule.startResult || g_intModule.startResult || g_httpdModule.startResult ||
-            g_extModule.startResult || g_netModule.startResult || g_ctlModule.startResult ||
-            g_orreryModule.startResult || g_newFeatureModule.startResult || g_udpCmdModule.startResult) {
+        if (anyModuleFailed(&SubSystemModule::startResult)) {
             ErrOut("qel:Start(0x%lX)", (unsigned long)(uint32_t)qelErrModuleInit);
             return qelErrModuleInit;
         }

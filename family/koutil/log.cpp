@@ -62,40 +62,42 @@ static char *formatV(const char *format, va_list args, size_t *lenOut)
     return buf;
 }
 
+// Formats one entry and writes it to the log (and to the debugger).
+static void logV(bool toDebugger, const char *format, va_list args)
+{
+    size_t len = 0;
+    char *text = formatV(format, args, &len);
+    if (!text)
+        return;
+    writeEntry(text, len);
+    if (toDebugger)
+        OutputDebugStringA(text);
+    free(text);
+}
+
+static void logF(bool toDebugger, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    logV(toDebugger, format, args);
+    va_end(args);
+}
+
 extern "C" void ErrOut(const char *format, ...)
 {
     if (!format)
         return;
     va_list args;
     va_start(args, format);
-    size_t len = 0;
-    char *text = formatV(format, args, &len);
+    logV(false, format, args);
     va_end(args);
-    if (text) {
-        writeEntry(text, len);
-        free(text);
-    }
-}
-
-static char *formatF(size_t *len, const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    char *text = formatV(format, args, len);
-    va_end(args);
-    return text;
 }
 
 extern "C" void ErrFmtOut(uint32_t /*level*/, int, int, const char *format, const char *text)
 {
     if (!format)
         return;
-    size_t len = 0;
-    char *entry = formatF(&len, format, text ? text : "");
-    if (entry) {
-        writeEntry(entry, len);
-        free(entry);
-    }
+    logF(false, format, text ? text : "");
 }
 
 extern "C" void _DbgOut(const char *format, ...)
@@ -104,14 +106,8 @@ extern "C" void _DbgOut(const char *format, ...)
         return;
     va_list args;
     va_start(args, format);
-    size_t len = 0;
-    char *text = formatV(format, args, &len);
+    logV(true, format, args);
     va_end(args);
-    if (text) {
-        writeEntry(text, len);
-        OutputDebugStringA(text);
-        free(text);
-    }
 }
 
 extern "C" void ErrLogClose(void)

@@ -128,14 +128,7 @@ bool CSQLite3DataBase::inTransaction() const
 CSQLite3Query CSQLite3DataBase::execQuery(const char *sql)
 {
     checkDB();
-    sqlite3_stmt *vm = compile(sql);
-    int rc = sqlite3_step(vm);
-    if (rc == SQLITE_DONE)
-        return CSQLite3Query(m_db, vm, true, true);
-    if (rc == SQLITE_ROW)
-        return CSQLite3Query(m_db, vm, false, true);
-    rc = sqlite3_finalize(vm);
-    throw CSQLite3Exception(rc, sqlite3_errmsg(m_db), false);
+    return CSQLite3Query::first(m_db, compile(sql), true);
 }
 
 int CSQLite3DataBase::execScalar(const char *sql)

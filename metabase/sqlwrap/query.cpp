@@ -5,11 +5,9 @@
 
 CSQLite3Query::CSQLite3Query() : m_db(nullptr), m_vm(nullptr), m_eof(true), m_cols(0), m_ownVM(false) {}
 
-CSQLite3Query::CSQLite3Query(const CSQLite3Query &other)
-    : m_db(other.m_db), m_vm(other.m_vm), m_eof(other.m_eof), m_cols(other.m_cols), m_ownVM(other.m_ownVM)
+CSQLite3Query::CSQLite3Query(const CSQLite3Query &other) : CSQLite3Query()
 {
-    other.m_vm = nullptr;
-    other.m_ownVM = false;
+    *this = other;
 }
 
 CSQLite3Query::CSQLite3Query(sqlite3 *db, sqlite3_stmt *vm, bool eof, bool ownVM)
@@ -17,14 +15,20 @@ CSQLite3Query::CSQLite3Query(sqlite3 *db, sqlite3_stmt *vm, bool eof, bool ownVM
 {
 }
 
+CSQLite3Query CSQLite3Query::first(sqlite3 *db, sqlite3_stmt *vm, bool ownVM)
+{
+    int rc = sqlite3_step(vm);
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW)
+        return CSQLite3Query(db, vm, rc == SQLITE_DONE, ownVM);
+    rc = ownVM ? sqlite3_finalize(vm) : sqlite3_reset(vm);
+    throw CSQLite3Exception(rc, sqlite3_errmsg(db), false);
+}
+
 CSQLite3Query &CSQLite3Query::operator=(const CSQLite3Query &other)
 {
     if (this == &other)
         return *this;
-    try {
-        finalize();
-    } catch (...) {
-    }
+    finalizeQuietly(this);
     m_db = other.m_db;
     m_vm = other.m_vm;
     m_eof = other.m_eof;
@@ -37,10 +41,7 @@ CSQLite3Query &CSQLite3Query::operator=(const CSQLite3Query &other)
 
 CSQLite3Query::~CSQLite3Query()
 {
-    try {
-        finalize();
-    } catch (...) {
-    }
+    finalizeQuietly(this);
 }
 
 void CSQLite3Query::checkVM()
@@ -109,9 +110,7 @@ const char *CSQLite3Query::fieldValue(const char *field)
 
 int CSQLite3Query::getIntField(int field, int nullValue)
 {
-    if (fieldDataType(field) == SQLITE_NULL)
-        return nullValue;
-    return sqlite3_column_int(m_vm, field);
+    return fieldIsNull(field) ? nullValue : sqlite3_column_int(m_vm, field);
 }
 
 int CSQLite3Query::getIntField(const char *field, int nullValue)
@@ -121,9 +120,7 @@ int CSQLite3Query::getIntField(const char *field, int nullValue)
 
 double CSQLite3Query::getFloatField(int field, double nullValue)
 {
-    if (fieldDataType(field) == SQLITE_NULL)
-        return nullValue;
-    return sqlite3_column_double(m_vm, field);
+    return fieldIsNull(field) ? nullValue : sqlite3_column_double(m_vm, field);
 }
 
 double CSQLite3Query::getFloatField(const char *field, double nullValue)
@@ -133,9 +130,7 @@ double CSQLite3Query::getFloatField(const char *field, double nullValue)
 
 const char *CSQLite3Query::getStringField(int field, const char *nullValue)
 {
-    if (fieldDataType(field) == SQLITE_NULL)
-        return nullValue;
-    return (const char *)sqlite3_column_text(m_vm, field);
+    return fieldIsNull(field) ? nullValue : (const char *)sqlite3_column_text(m_vm, field);
 }
 
 const char *CSQLite3Query::getStringField(const char *field, const char *nullValue)

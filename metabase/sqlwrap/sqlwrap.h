@@ -10,6 +10,16 @@
 
 #define CPPSQLITE_ERROR 1000
 
+// Finalises where a failure has nowhere to go: destructors and
+// assignments.
+template <class T> void finalizeQuietly(T *object)
+{
+    try {
+        object->finalize();
+    } catch (...) {
+    }
+}
+
 class CSQLite3Exception {
 public:
     CSQLite3Exception(int code, const char *text, bool releaseText = true);
@@ -76,6 +86,9 @@ public:
     // Takes over the other's statement (the source is left without it).
     CSQLite3Query(const CSQLite3Query &other);
     CSQLite3Query(sqlite3 *db, sqlite3_stmt *vm, bool eof, bool ownVM = true);
+    // Steps a fresh statement to its first row. A failure releases the
+    // statement (finalised when owned, reset otherwise) and throws.
+    static CSQLite3Query first(sqlite3 *db, sqlite3_stmt *vm, bool ownVM);
     CSQLite3Query &operator=(const CSQLite3Query &other);
     virtual ~CSQLite3Query();
 
@@ -137,6 +150,7 @@ public:
 
 private:
     void checkResults();
+    int fieldIndex(const char *name);
 
     mutable int m_cols;
     mutable int m_rows;

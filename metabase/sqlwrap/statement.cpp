@@ -3,9 +3,9 @@
 
 CSQLite3Statement::CSQLite3Statement() : m_db(nullptr), m_vm(nullptr) {}
 
-CSQLite3Statement::CSQLite3Statement(const CSQLite3Statement &other) : m_db(other.m_db), m_vm(other.m_vm)
+CSQLite3Statement::CSQLite3Statement(const CSQLite3Statement &other) : CSQLite3Statement()
 {
-    other.m_vm = nullptr;
+    *this = other;
 }
 
 CSQLite3Statement::CSQLite3Statement(sqlite3 *db, sqlite3_stmt *vm) : m_db(db), m_vm(vm) {}
@@ -14,10 +14,7 @@ CSQLite3Statement &CSQLite3Statement::operator=(const CSQLite3Statement &other)
 {
     if (this == &other)
         return *this;
-    try {
-        finalize();
-    } catch (...) {
-    }
+    finalizeQuietly(this);
     m_db = other.m_db;
     m_vm = other.m_vm;
     other.m_vm = nullptr;
@@ -26,10 +23,7 @@ CSQLite3Statement &CSQLite3Statement::operator=(const CSQLite3Statement &other)
 
 CSQLite3Statement::~CSQLite3Statement()
 {
-    try {
-        finalize();
-    } catch (...) {
-    }
+    finalizeQuietly(this);
 }
 
 void CSQLite3Statement::checkDB()
@@ -64,53 +58,43 @@ CSQLite3Query CSQLite3Statement::execQuery()
 {
     checkDB();
     checkVM();
-    int rc = sqlite3_step(m_vm);
-    if (rc == SQLITE_DONE)
-        return CSQLite3Query(m_db, m_vm, true, false);
-    if (rc == SQLITE_ROW)
-        return CSQLite3Query(m_db, m_vm, false, false);
-    rc = sqlite3_reset(m_vm);
-    throw CSQLite3Exception(rc, sqlite3_errmsg(m_db), false);
+    return CSQLite3Query::first(m_db, m_vm, false);
+}
+
+static void checkBound(int rc, const char *text)
+{
+    if (rc != SQLITE_OK)
+        throw CSQLite3Exception(rc, text, false);
 }
 
 void CSQLite3Statement::bind(int param, const char *value)
 {
     checkVM();
-    int rc = sqlite3_bind_text(m_vm, param, value, -1, SQLITE_TRANSIENT);
-    if (rc != SQLITE_OK)
-        throw CSQLite3Exception(rc, "Error binding string param", false);
+    checkBound(sqlite3_bind_text(m_vm, param, value, -1, SQLITE_TRANSIENT), "Error binding string param");
 }
 
 void CSQLite3Statement::bind(int param, int value)
 {
     checkVM();
-    int rc = sqlite3_bind_int(m_vm, param, value);
-    if (rc != SQLITE_OK)
-        throw CSQLite3Exception(rc, "Error binding int param", false);
+    checkBound(sqlite3_bind_int(m_vm, param, value), "Error binding int param");
 }
 
 void CSQLite3Statement::bind(int param, double value)
 {
     checkVM();
-    int rc = sqlite3_bind_double(m_vm, param, value);
-    if (rc != SQLITE_OK)
-        throw CSQLite3Exception(rc, "Error binding double param", false);
+    checkBound(sqlite3_bind_double(m_vm, param, value), "Error binding double param");
 }
 
 void CSQLite3Statement::bind(int param, const unsigned char *blob, int length)
 {
     checkVM();
-    int rc = sqlite3_bind_blob(m_vm, param, blob, length, SQLITE_TRANSIENT);
-    if (rc != SQLITE_OK)
-        throw CSQLite3Exception(rc, "Error binding blob param", false);
+    checkBound(sqlite3_bind_blob(m_vm, param, blob, length, SQLITE_TRANSIENT), "Error binding blob param");
 }
 
 void CSQLite3Statement::bindNull(int param)
 {
     checkVM();
-    int rc = sqlite3_bind_null(m_vm, param);
-    if (rc != SQLITE_OK)
-        throw CSQLite3Exception(rc, "Error binding NULL param", false);
+    checkBound(sqlite3_bind_null(m_vm, param), "Error binding NULL param");
 }
 
 void CSQLite3Statement::reset()

@@ -5,10 +5,9 @@
 
 CSQLite3Table::CSQLite3Table() : m_cols(0), m_rows(0), m_currentRow(0), m_results(nullptr) {}
 
-CSQLite3Table::CSQLite3Table(const CSQLite3Table &other)
-    : m_cols(other.m_cols), m_rows(other.m_rows), m_currentRow(other.m_currentRow), m_results(other.m_results)
+CSQLite3Table::CSQLite3Table(const CSQLite3Table &other) : CSQLite3Table()
 {
-    other.m_results = nullptr;
+    *this = other;
 }
 
 CSQLite3Table::CSQLite3Table(char **results, int rows, int cols)
@@ -20,10 +19,7 @@ CSQLite3Table &CSQLite3Table::operator=(const CSQLite3Table &other)
 {
     if (this == &other)
         return *this;
-    try {
-        finalize();
-    } catch (...) {
-    }
+    finalizeQuietly(this);
     m_results = other.m_results;
     other.m_results = nullptr;
     m_cols = other.m_cols;
@@ -34,10 +30,7 @@ CSQLite3Table &CSQLite3Table::operator=(const CSQLite3Table &other)
 
 CSQLite3Table::~CSQLite3Table()
 {
-    try {
-        finalize();
-    } catch (...) {
-    }
+    finalizeQuietly(this);
 }
 
 void CSQLite3Table::finalize()
@@ -82,16 +75,21 @@ const char *CSQLite3Table::fieldValue(int field)
     return m_results[(m_currentRow + 1) * m_cols + field];
 }
 
-const char *CSQLite3Table::fieldValue(const char *field)
+int CSQLite3Table::fieldIndex(const char *name)
 {
     checkResults();
-    if (field) {
+    if (name) {
         for (int i = 0; i < m_cols; i++) {
-            if (m_results[i] && strcmp(field, m_results[i]) == 0)
-                return m_results[(m_currentRow + 1) * m_cols + i];
+            if (m_results[i] && strcmp(name, m_results[i]) == 0)
+                return i;
         }
     }
     throw CSQLite3Exception(CPPSQLITE_ERROR, "Invalid field name requested", false);
+}
+
+const char *CSQLite3Table::fieldValue(const char *field)
+{
+    return fieldValue(fieldIndex(field));
 }
 
 int CSQLite3Table::getIntField(int field, int nullValue)
@@ -102,8 +100,7 @@ int CSQLite3Table::getIntField(int field, int nullValue)
 
 int CSQLite3Table::getIntField(const char *field, int nullValue)
 {
-    const char *v = fieldValue(field);
-    return v ? atoi(v) : nullValue;
+    return getIntField(fieldIndex(field), nullValue);
 }
 
 double CSQLite3Table::getFloatField(int field, double nullValue)
@@ -114,8 +111,7 @@ double CSQLite3Table::getFloatField(int field, double nullValue)
 
 double CSQLite3Table::getFloatField(const char *field, double nullValue)
 {
-    const char *v = fieldValue(field);
-    return v ? atof(v) : nullValue;
+    return getFloatField(fieldIndex(field), nullValue);
 }
 
 const char *CSQLite3Table::getStringField(int field, const char *nullValue)
@@ -126,8 +122,7 @@ const char *CSQLite3Table::getStringField(int field, const char *nullValue)
 
 const char *CSQLite3Table::getStringField(const char *field, const char *nullValue)
 {
-    const char *v = fieldValue(field);
-    return v ? v : nullValue;
+    return getStringField(fieldIndex(field), nullValue);
 }
 
 bool CSQLite3Table::fieldIsNull(int field)
@@ -137,7 +132,7 @@ bool CSQLite3Table::fieldIsNull(int field)
 
 bool CSQLite3Table::fieldIsNull(const char *field)
 {
-    return fieldValue(field) == nullptr;
+    return fieldIsNull(fieldIndex(field));
 }
 
 void CSQLite3Table::setRow(int row)

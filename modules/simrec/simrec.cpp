@@ -208,6 +208,14 @@ static void takePosition(SimChannel *c, const Orvex *r)
     c->basePos = p < 0 ? 0 : p;
 }
 
+// Pause and play: a clip the request names is loaded before its position.
+static void takeClipAndPosition(SimChannel *c, const Orvex *r)
+{
+    if (r->cfFlags & cfClipID)
+        loadClip(c, r->arbID);
+    takePosition(c, r);
+}
+
 int32_t simCmd(int64_t handle, Orvex *r)
 {
     if (!r)
@@ -233,16 +241,12 @@ int32_t simCmd(int64_t handle, Orvex *r)
         c->speed = 0;
         return 0;
     case ctPause:
-        if (r->cfFlags & cfClipID)
-            loadClip(c, r->arbID);
-        takePosition(c, r);
+        takeClipAndPosition(c, r);
         c->state = ctPause;
         c->speed = 0;
         return 0;
     case ctPlay:
-        if (r->cfFlags & cfClipID)
-            loadClip(c, r->arbID);
-        takePosition(c, r);
+        takeClipAndPosition(c, r);
         if (r->cfFlags & cfStart) {
             c->inPoint = r->dwStart;
             c->basePos = r->dwStart;
