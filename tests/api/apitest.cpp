@@ -2,11 +2,6 @@
 #include <stdio.h>
 #include <string.h>
 
-static std::string scriptPath()
-{
-    return tsConfigDir() + "modules.script";
-}
-
 std::string ApiTest::script() const
 {
     return "qelint.dll channels 4\nqelext.dll channels 2\n";
@@ -18,8 +13,7 @@ void ApiTest::SetUp()
         return;
     tsResetStore();
     tsJournalStart();
-    setScript(script());
-    SetEnvironmentVariableA("QEL_MODULE_SCRIPT", scriptPath().c_str());
+    tsSetModuleScript(script());
 }
 
 void ApiTest::TearDown()
@@ -28,17 +22,8 @@ void ApiTest::TearDown()
         return;
     qelQuit();
     qelSetUseAbsoluteTC(0);
-    SetEnvironmentVariableA("QEL_MODULE_SCRIPT", nullptr);
+    tsSetModuleScript("");
     tsJournalClear();
-}
-
-void ApiTest::setScript(const std::string &text)
-{
-    // a comment with a counter makes every version differ in size or time
-    static int version = 0;
-    char head[64];
-    snprintf(head, sizeof(head), "# version %d\n", ++version);
-    tsWriteFile(scriptPath(), head + text);
 }
 
 void ApiTest::openAll()
@@ -79,14 +64,6 @@ std::vector<int64_t> sentHandles(const std::string &module, bool withPolls)
 size_t cmdCount()
 {
     return tsJournalFind("", "Cmd").size();
-}
-
-Orvex requestTemplate(uint32_t command)
-{
-    Orvex r;
-    InitCmdRecord(&r, command);
-    r.dwCmdAlt = 0;
-    return r;
 }
 
 std::string recordDiff(const Orvex &expected, const Orvex &actual)

@@ -1,5 +1,4 @@
 #include "api2fixture.h"
-#include <algorithm>
 
 #define gsSimNextReply 0x7E510001u
 
@@ -39,12 +38,7 @@ std::vector<JournalEntry> Api2Test::cmds()
 
 void Api2Test::shape(int32_t channel, uint32_t code, const std::string &rule)
 {
-    Orvex r;
-    InitCmdRecord(&r, ctSetValue);
-    r.cfFlags = cfCmdAlt;
-    r.dwCmdAlt = gsSimNextReply;
-    std::string text = "for=" + std::to_string(code) + " " + rule;
-    memcpy((char *)&r + ORVEX_TEXT_OFFSET, text.c_str(), std::min(text.size() + 1, (size_t)ORVEX_TEXT_LEN - 1));
+    Orvex r = tsRecord(ctSetValue, cfCmdAlt, gsSimNextReply, "for=" + std::to_string(code) + " " + rule);
     ASSERT_EQ(qelOrvex(channel, &r), 0);
     tsJournalClear();
 }
@@ -53,12 +47,6 @@ void Api2Test::keep(int32_t channel, uint32_t code, int32_t value)
 {
     ASSERT_EQ(qelValueSet(channel, code, value), 0) << code;
     tsJournalClear();
-}
-
-std::string textAt(const Orvex &r, size_t offset)
-{
-    const char *p = (const char *)&r + offset;
-    return std::string(p, strnlen(p, sizeof(Orvex) - offset));
 }
 
 std::string bytesAt(const Orvex &r, size_t offset, size_t count)

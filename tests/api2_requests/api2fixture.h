@@ -9,6 +9,7 @@
 #include "qel.h"
 #include "qelapi.h"
 #include "journal.h"
+#include "records.h"
 #include "testsupport.h"
 #include <gtest/gtest.h>
 #include <string.h>
@@ -42,8 +43,7 @@ protected:
     void keep(int32_t channel, uint32_t code, int32_t value);
 };
 
-// Whole-record helpers.
-std::string textAt(const Orvex &r, size_t offset);
+// count bytes of the record from offset on, zeros and all.
 std::string bytesAt(const Orvex &r, size_t offset, size_t count);
 
 #endif

@@ -167,8 +167,7 @@ bool waitHeld(const std::string &name, unsigned timeoutMs)
 void releaseHeld(const std::string &name)
 {
     HANDLE go = CreateEventA(NULL, TRUE, FALSE, (name + "_go").c_str());
-    SetEvent(go);
-    Sleep(50);
+    SetEvent(go);   // the held child has the event open: it stays set for it
     CloseHandle(go);
 }
 

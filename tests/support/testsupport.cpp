@@ -1,3 +1,4 @@
+// The helpers every test executable shares (see testsupport.h).
 #include "testsupport.h"
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -56,8 +57,22 @@ void tsSetModuleScript(const std::string &text)
         SetEnvironmentVariableA("QEL_MODULE_SCRIPT", NULL);
         return;
     }
-    tsWriteFile(path, text);
+    // a comment with a counter makes every version differ in size or time
+    static int version = 0;
+    tsWriteFile(path, "# version " + std::to_string(++version) + "\n" + text);
     SetEnvironmentVariableA("QEL_MODULE_SCRIPT", path.c_str());
+}
+
+bool tsWaitFor(DWORD ms, const std::function<bool()> &condition)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (condition())
+            return true;
+        if (GetTickCount() - start >= ms)
+            return false;
+        Sleep(20);
+    }
 }
 
 std::string tsLogText() { return tsReadFile(tsLogPath()); }

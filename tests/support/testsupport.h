@@ -1,9 +1,10 @@
 // Helpers shared by the test executables: the isolated store, folder and
-// log of this run, child processes with a watchdog, file reading.
+// log of this run, child processes with a watchdog, file reading, polling.
 #ifndef TESTSUPPORT_H
 #define TESTSUPPORT_H
 
 #include <windows.h>
+#include <functional>
 #include <string>
 
 // Base key (under HKEY_CURRENT_USER) this executable's store lives in.
@@ -40,6 +41,10 @@ void tsRemoveTree(const std::string &dir);
 
 // Deletes the whole isolated store.
 void tsResetStore();
+
+// Polls the condition every 20 ms until it holds (true) or ms have gone
+// by (false).
+bool tsWaitFor(DWORD ms, const std::function<bool()> &condition);
 
 // Writes the channel modules' script to modules.script in the config folder
 // and points QEL_MODULE_SCRIPT at it ("" removes both).
