@@ -1,5 +1,5 @@
 // Picon names, XML projects and backups.
-#include "api2.h"
+#include "api.h"
 #include <string.h>
 
 

@@ -1,9 +1,9 @@
 // Clip list, clip copy, metadata, the EDL walk, last-change times and the
 // edit requests: each request's record as the channel module received it,
 // and the answer unpacked from the simulated recorder's reply.
-#include "api2fixture.h"
+#include "requestfixture.h"
 
-class Clips : public Api2Test {};
+class Clips : public RequestTest {};
 
 static const uint32_t kNone = 0xFFFFFFFFu;
 

@@ -1,8 +1,8 @@
 // Identity texts, superimpose, GPI mode, the error log, picon names, the
 // project commands and backups.
-#include "api2fixture.h"
+#include "requestfixture.h"
 
-class Identity : public Api2Test {};
+class Identity : public RequestTest {};
 
 TEST_F(Identity, VersionAndTypeTexts)
 {
