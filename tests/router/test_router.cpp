@@ -162,14 +162,18 @@ void setFrontEnd(uint32_t id)
     qelCmd(0, &set);
 }
 
-Orvex closeApp(uint32_t g1, uint32_t g2, uint32_t g3)
+// A system request with its three guard values (the restart's third is
+// its selector) in dwPosition, dwStart and dwEnd.
+Orvex guarded(uint32_t code, uint32_t g1, uint32_t g2, uint32_t g3)
 {
-    Orvex r = tsRecord(ctSetValue, cfCmdAlt, gsSysCloseApp);
+    Orvex r = tsRecord(ctSetValue, cfCmdAlt, code);
     r.dwPosition = (int32_t)g1;
     r.dwStart = (int32_t)g2;
     r.dwEnd = (int32_t)g3;
     return r;
 }
+
+Orvex closeApp(uint32_t g1, uint32_t g2, uint32_t g3) { return guarded(gsSysCloseApp, g1, g2, g3); }
 
 TEST_F(Router, CloseAppWithWrongGuardsClosesNothing)
 {
@@ -254,14 +258,7 @@ TEST_F(Router, CloseAppGivesUpOnAWindowThatStopsTakingMessages)
     setFrontEnd(0);
 }
 
-Orvex restart(uint32_t g1, uint32_t g2, uint32_t selector)
-{
-    Orvex r = tsRecord(ctSetValue, cfCmdAlt, gsSysRestart);
-    r.dwPosition = (int32_t)g1;
-    r.dwStart = (int32_t)g2;
-    r.dwEnd = (int32_t)selector;
-    return r;
-}
+Orvex restart(uint32_t g1, uint32_t g2, uint32_t selector) { return guarded(gsSysRestart, g1, g2, selector); }
 
 TEST_F(Router, RestartGuards)
 {
