@@ -2,6 +2,7 @@
 // DllCanUnloadNow reads, and the type information out of type library
 // resource 1 that IDispatch and IProvideClassInfo answer with.
 #include "qelcom.h"
+#include "core.h"
 
 static HINSTANCE g_comInstance;
 static LONG g_comLocks;

@@ -26,8 +26,8 @@ LONG qelComLockCount(void);
  * Answers an AddRef'ed pointer, or null. */
 ITypeInfo *qelComTypeInfo(REFGUID guid);
 
-/* DllMain's COM steps: attach starts the module object, detach ends it. */
-extern "C" void qelComDllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
+/* DllMain's COM steps (qelComDllMain) are declared in core.h, beside the
+ * entry point that calls them. */
 
 /* Natural size of the control: dialog 103 in HIMETRIC (window.cpp). */
 SIZEL qelComDialogExtent(void);

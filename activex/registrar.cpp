@@ -10,6 +10,7 @@
 // library's full path, %% a percent sign. Names and values are substituted
 // after the script is split into tokens, so a path cannot change its shape.
 #include "qelcom.h"
+#include "scoped.h"
 #include <string>
 #include <vector>
 
@@ -257,17 +258,17 @@ LONG registerKey(HKEY parent, const Key &k)
         if (k.deleteKey)
             return ERROR_SUCCESS;
     }
-    HKEY key;
-    LONG rc = RegCreateKeyExW(parent, k.name.c_str(), 0, NULL, 0, KEY_READ | KEY_WRITE, NULL, &key, NULL);
+    HKEY created;
+    LONG rc = RegCreateKeyExW(parent, k.name.c_str(), 0, NULL, 0, KEY_READ | KEY_WRITE, NULL, &created, NULL);
     if (rc != ERROR_SUCCESS)
         return rc;
+    UniqueKey key(created);
     if (k.hasDefault)
-        rc = setValue(key, k.defaultValue);
+        rc = setValue(key.get(), k.defaultValue);
     for (size_t i = 0; rc == ERROR_SUCCESS && i < k.values.size(); i++)
-        rc = setValue(key, k.values[i]);
+        rc = setValue(key.get(), k.values[i]);
     for (size_t i = 0; rc == ERROR_SUCCESS && i < k.subkeys.size(); i++)
-        rc = registerKey(key, k.subkeys[i]);
-    RegCloseKey(key);
+        rc = registerKey(key.get(), k.subkeys[i]);
     return rc;
 }
 
@@ -280,16 +281,18 @@ void unregisterKey(HKEY parent, const Key &k)
         RegDeleteKeyW(parent, k.name.c_str());
         return;
     }
-    HKEY key;
-    if (RegOpenKeyExW(parent, k.name.c_str(), 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS)
+    HKEY opened;
+    if (RegOpenKeyExW(parent, k.name.c_str(), 0, KEY_READ | KEY_WRITE, &opened) != ERROR_SUCCESS)
         return;
-    for (size_t i = 0; i < k.subkeys.size(); i++)
-        unregisterKey(key, k.subkeys[i]);
-    for (size_t i = 0; i < k.values.size(); i++)
-        RegDeleteValueW(key, k.values[i].name.c_str());
     DWORD subkeys = 0;
-    RegQueryInfoKeyW(key, NULL, NULL, NULL, &subkeys, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
-    RegCloseKey(key);
+    {
+        UniqueKey key(opened);
+        for (size_t i = 0; i < k.subkeys.size(); i++)
+            unregisterKey(key.get(), k.subkeys[i]);
+        for (size_t i = 0; i < k.values.size(); i++)
+            RegDeleteValueW(key.get(), k.values[i].name.c_str());
+        RegQueryInfoKeyW(key.get(), NULL, NULL, NULL, &subkeys, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+    }
     // A key that still holds keys of others stays.
     if (!k.noRemove && subkeys == 0)
         RegDeleteKeyW(parent, k.name.c_str());

@@ -42,14 +42,23 @@ static HRESULT registerTypeLib(void)
     WCHAR key[128];
     neutralKeyPath(key, 128);
     wcscat(key, L"\\win64");
-    HKEY hkey;
-    LONG rc = RegCreateKeyExW(HKEY_CLASSES_ROOT, key, 0, NULL, 0, KEY_WRITE, NULL, &hkey, NULL);
+    HKEY created;
+    LONG rc = RegCreateKeyExW(HKEY_CLASSES_ROOT, key, 0, NULL, 0, KEY_WRITE, NULL, &created, NULL);
     if (rc == ERROR_SUCCESS) {
-        rc = RegSetValueExW(hkey, NULL, 0, REG_SZ, (const BYTE *)path,
+        UniqueKey hkey(created);
+        rc = RegSetValueExW(hkey.get(), NULL, 0, REG_SZ, (const BYTE *)path,
                             (DWORD)((wcslen(path) + 1) * sizeof(WCHAR)));
-        RegCloseKey(hkey);
     }
     return rc == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(rc);
+}
+
+static bool classesKeyExists(const WCHAR *path)
+{
+    HKEY opened;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path, 0, KEY_READ, &opened) != ERROR_SUCCESS)
+        return false;
+    UniqueKey key(opened);
+    return true;
 }
 
 static HRESULT unregisterTypeLib(void)
@@ -63,10 +72,8 @@ static HRESULT unregisterTypeLib(void)
     guidText(LIBID_VEDULib, lib, 40);
     _snwprintf(version, 80, L"TypeLib\\%ls\\1.0", lib);
     version[79] = 0;
-    HKEY hkey;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, version, 0, KEY_READ, &hkey) != ERROR_SUCCESS)
+    if (!classesKeyExists(version))
         return S_OK;
-    RegCloseKey(hkey);
     return UnRegisterTypeLib(LIBID_VEDULib, 1, 0, 1033, SYS_WIN64);
 }
 

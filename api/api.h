@@ -1,11 +1,12 @@
 // Internal header of the channel command interface: the table of opened
-// channels, channel resolution, the common dispatch and the request
-// template every exported request starts from.
+// channels, channel resolution and the common dispatch. The request
+// template and the text helpers are the core's (core.h).
 #ifndef QEL_API_H
 #define QEL_API_H
 
 #include "qel.h"
 #include "qelapi.h"
+#include "core.h"
 #include <stdint.h>
 
 // One row per opened channel, in opening order (the sync row last).
@@ -27,7 +28,6 @@ extern ChannelEntry *g_channelTable;
 extern uint32_t g_channelCount;
 extern uint32_t g_internalChannelCount;
 extern uint32_t g_networkChannelCount;
-extern volatile int32_t g_openingAllChannels;
 extern uint32_t g_useAbsoluteTC;
 
 // Resolves a channel argument, building the table first when needed.
@@ -62,21 +62,6 @@ bool apiMarkLost(uint32_t row);            // state Error, position -1
 bool apiRowHandle(uint32_t row, uint64_t *handle);
 bool apiCopyEdlCursor(uint32_t row, Orvex *cursor);
 bool apiStoreEdlCursor(uint32_t row, const Orvex *cursor);
-
-// The request template: zero, magic, size 1116, channel -1, the command,
-// flags 0, speed not set, all masks, dwCmdAlt 0, positions -1.
-void InitRequestRecord(Orvex *record, uint32_t command);
-// The request template for a value command (GetValue, SetValue,
-// ValueSupport): cfCmdAlt and the given flags, the value code in dwCmdAlt.
-void InitValueRequest(Orvex *record, uint32_t command, uint32_t code, uint32_t flags);
-
-// Copies a zero-terminated text into the record from offset 76 or 85 (or
-// any text field), cut to fit what remains of the record.
-void apiPutText(Orvex *record, size_t offset, const char *text);
-
-// Copies the text from offset `offset` of a reply into a caller buffer of
-// `size` bytes, stopping at the record's end; always terminated.
-void apiGetText(const Orvex *record, size_t offset, char *buffer, size_t size);
 
 // Play from position + offset (offset given), or by a relative position
 // (only a non-zero position given), at the ms time when given. No export

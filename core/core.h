@@ -4,7 +4,11 @@
 #define QEL_CORE_H
 
 #include "qel.h"
+// the public headers of the subsystems the core calls back into
+#include "../api/qelapi.h"
+#include "../metabase/qelmeta.h"
 #include "koutil.h"
+#include "scoped.h"   // CritSecLock, SrwLockGuard and the owning handles
 #include <windows.h>
 #include <stdint.h>
 
@@ -34,18 +38,24 @@ private:
     char m_step[261];
 };
 
-// Holds a critical section for the lifetime of the scope.
-class CritSecLock {
-public:
-    explicit CritSecLock(CRITICAL_SECTION *lock);
-    ~CritSecLock();
-    CritSecLock(const CritSecLock &) = delete;
-    CritSecLock &operator=(const CritSecLock &) = delete;
+// ---- request records (orvex.cpp) ----------------------------------------
+// Beside the public InitCmdRecord and CopyClipName (qel.h): what every
+// request the library builds itself starts from.
 
-private:
-    CRITICAL_SECTION *m_lock;
-    bool m_held;
-};
+// The request template: zero, magic, size 1116, channel -1, the command,
+// flags 0, speed not set, all masks, dwCmdAlt 0, positions -1.
+void InitRequestRecord(Orvex *record, uint32_t command);
+// The request template for a value command (GetValue, SetValue,
+// ValueSupport): cfCmdAlt and the given flags, the value code in dwCmdAlt.
+void InitValueRequest(Orvex *record, uint32_t command, uint32_t code, uint32_t flags);
+
+// Copies a zero-terminated text into the record from offset 76 or 85 (or
+// any text field), cut to fit what remains of the record.
+void apiPutText(Orvex *record, size_t offset, const char *text);
+
+// Copies the text from offset `offset` of a reply into a caller buffer of
+// `size` bytes, stopping at the record's end; always terminated.
+void apiGetText(const Orvex *record, size_t offset, char *buffer, size_t size);
 
 // ---- entry-point globals (DllMain) --------------------------------------
 extern HINSTANCE g_hInstance;
@@ -135,7 +145,7 @@ int32_t qelInitSubSystem(void);
 int32_t qelStartSubSystem(void);
 int32_t qelStartDeferredSubSystems(void);
 
-// ---- channel slots (channels.cpp) ---------------------------------------
+// ---- channel slots (slots.cpp) ------------------------------------------
 struct ChannelSlot {
     SubSystemModule *module;   // null = free
     uint64_t handle;
@@ -177,22 +187,21 @@ int32_t qelPipeClientCmd(int64_t channel, Orvex *record);
 int32_t qelPipeClientClose(int64_t channel);
 void qelPipeClientQuit(void);
 void qelPipeServerStop(void);
-int32_t __qelInitService(void);
 }
 
-// ---- later subsystems' entry points the core calls -----------------------
-extern "C" {
-int32_t qelGetMaxChannels(void);     // opens every channel once (channel table)
-int32_t qelReleaseChannels(void);    // releases the channel table
-void MetaBaseStopInternalThreads(void);
-int32_t qelMetaBaseClose(void);
-int32_t qelMetaBaseCmd(Orvex *record);
-}
+// ---- the channel table (api/) -------------------------------------------
 extern volatile int32_t g_openingAllChannels;   // set while the open-all walks
 
+// ---- the control (activex/module.cpp) -----------------------------------
+// DllMain's COM steps: attach starts the module object, detach ends it.
+extern "C" void qelComDllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
+
 // ---- metabase ---------------------------------------------------------------
-// The metabase's record interface with the wrapper's exceptions let through
-// to the router's guard (the export qelMetaBaseCmd stops them itself).
+// Its internal entry points the core calls; beyond qelmeta.h, so the
+// metabase's own header declares them as well, and the two must agree.
+// The record interface with the wrapper's exceptions let through to the
+// router's guard (the export qelMetaBaseCmd stops them itself).
 int32_t MetaBaseCmd(Orvex *record);
+extern "C" void MetaBaseStopInternalThreads(void);
 
 #endif

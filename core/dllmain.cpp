@@ -8,9 +8,6 @@ CRITICAL_SECTION g_openLock;
 CRITICAL_SECTION g_editLock;
 volatile int32_t g_locksInitialised = 0;
 
-// The COM module object's steps (activex/module.cpp).
-extern "C" void qelComDllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
-
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
     if (reason == DLL_PROCESS_ATTACH) {

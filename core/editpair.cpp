@@ -8,11 +8,13 @@
 // thread's reply never lands in another thread's query.
 #include "core.h"
 #include "router.h"
-#include "../api/api.h"
 #include "koutil.h"
 #include "qelutil.h"
 #include "ksync.h"
 #include <string.h>
+
+// The record setting of the channel modules: only the pairing looks at it.
+#define gsRecordSetting 903
 
 static volatile uint32_t g_editState = ctPause;
 static volatile uint32_t g_editSetupMs = 0;
@@ -107,7 +109,7 @@ static int32_t statusMerge(int32_t P, int32_t R, Orvex *record)
         return result;
     }
     if (rs.ctCmd != ctRecordStop) {
-        koOSEnterCriticalSection(&g_editLock);
+        CritSecLock lock(&g_editLock);
         try {
             statusQuery(R, &rs);
             uint32_t now = vsyncGetCurMs();
@@ -123,7 +125,6 @@ static int32_t statusMerge(int32_t P, int32_t R, Orvex *record)
             }
         } catch (...) {
         }
-        koOSLeaveCriticalSection(&g_editLock);
     }
     int32_t result = sendTo(P, record);
     uint32_t state = g_editState;
@@ -132,157 +133,194 @@ static int32_t statusMerge(int32_t P, int32_t R, Orvex *record)
     return result;
 }
 
+// True when the command gives no position of its own (position, start, end).
+static bool noPositionGiven(const Orvex *record)
+{
+    return (record->cfFlags & cfPositionMask) == 0;
+}
+
+// One function per command. Each answers the result of the channel whose
+// reply stands for the pair.
+
+// Stops a recording R (P pauses where R was) or the player.
+static int32_t stopCmd(int32_t P, int32_t R, Orvex *record)
+{
+    int32_t result;
+    Orvex rs, copy;
+    statusQuery(R, &rs);
+    if (rs.ctCmd == ctRecord) {
+        g_editSetupMs = vsyncGetCurMs();
+        if (noPositionGiven(record)) {
+            copyOf(&copy, record);
+            copy.ctCmd = ctPause;
+            copy.cfFlags |= cfPosition;
+            copy.dwPosition = rs.dwPosition;
+            sendTo(P, &copy);
+        }
+        result = sendTo(R, record);
+        g_editSetupMs = vsyncGetCurMs();
+    } else {
+        record->ctCmd = ctStop;
+        result = sendTo(P, record);
+        record->ctCmd = ctStop;
+    }
+    g_editState = ctStop;
+    return result;
+}
+
+// Pauses the player; a recording R stops where it was.
+static int32_t pauseCmd(int32_t P, int32_t R, Orvex *record)
+{
+    Orvex rs, copy;
+    statusQuery(R, &rs);
+    if (rs.ctCmd == ctRecord) {
+        CritSecLock lock(&g_editLock);
+        try {
+            copyOf(&copy, record);
+            copy.ctCmd = ctStop;
+            if (noPositionGiven(record)) {
+                copy.cfFlags |= cfPosition;
+                copy.dwPosition = rs.dwPosition;
+            }
+            sendTo(R, &copy);
+        } catch (...) {
+        }
+        g_editSetupMs = vsyncGetCurMs();
+    }
+    int32_t result = sendTo(P, record);
+    g_editState = ctPause;
+    return result;
+}
+
+// Plays P; a recording R stops first, at P's position.
+static int32_t playCmd(int32_t P, int32_t R, Orvex *record)
+{
+    int32_t result;
+    Orvex rs, ps, copy;
+    statusQuery(R, &rs);
+    if (rs.ctCmd == ctRecord) {
+        g_editSetupMs = vsyncGetCurMs();
+        copyOf(&copy, record);
+        if (noPositionGiven(record)) {
+            statusQuery(P, &ps);
+            copy.cfFlags |= cfPosition;
+            copy.dwPosition = ps.dwPosition;
+            if (record->lSpeed == 0) {
+                copy.cfFlags |= cfStart;
+                copy.dwStart = ps.dwPosition;
+            }
+        }
+        copy.ctCmd = ctStop;
+        sendTo(R, &copy);
+        result = sendTo(P, record);
+        g_editSetupMs = vsyncGetCurMs();
+    } else {
+        result = sendTo(P, record);
+    }
+    g_editState = ctPlay;
+    return result;
+}
+
+// Records on R from P's position; P plays along when it does not yet.
+static int32_t recordCmd(int32_t P, int32_t R, Orvex *record)
+{
+    Orvex ps, copy;
+    statusQuery(P, &ps);
+    if (noPositionGiven(record)) {
+        record->cfFlags |= cfStart;
+        record->dwStart = ps.dwPosition;
+    }
+    if (ps.ctCmd != ctPlay) {
+        copyOf(&copy, record);
+        copy.ctCmd = ctPlay;
+        copy.lSpeed = qelSpeedPlay;
+        copy.cfFlags |= cfPosition;
+        copy.dwPosition = copy.dwStart;
+        sendTo(P, &copy);
+    }
+    g_editSetupMs = vsyncGetCurMs();
+    int32_t result = sendTo(R, record);
+    g_editState = ctRecord;
+    return result;
+}
+
+// Arms R in record-stop mode (unless it is already) and pauses P.
+static int32_t recordStopCmd(int32_t P, int32_t R, Orvex *record)
+{
+    Orvex rs, copy;
+    copyOf(&copy, record);
+    int32_t result = statusQuery(R, &rs);
+    if (rs.ctCmd != ctRecordStop)
+        result = sendTo(R, record);
+    copy.ctCmd = ctPause;
+    sendTo(P, &copy);
+    g_editState = ctRecordStop;
+    return result;
+}
+
+// Both channels take the selection, P first; a recording ends the edit.
+static int32_t chanSelectCmd(int32_t P, int32_t R, Orvex *record)
+{
+    Orvex copy;
+    if (g_editState == ctRecord) {
+        qelLogStatus("EditOff");
+        g_editSetupMs = vsyncGetCurMs();
+        copyOf(&copy, record);
+        sendTo(R, &copy);
+    }
+    copyOf(&copy, record);
+    int32_t result = sendTo(P, &copy);
+    sendTo(R, record);
+    return result;
+}
+
+// Error, terminate and abort: to P still addressed to R, then to R.
+static int32_t errorOrAbortCmd(int32_t P, int32_t R, Orvex *record)
+{
+    record->dwPosition = callCmd((uint32_t)P, record);
+    sendTo(R, record);
+    return -1;
+}
+
 int32_t qelEditRecordCmd(int64_t, Orvex *record)
 {
     const int32_t P = EditPlayChannel;
     const int32_t R = EditRecordChannel;
     record->dwChannel = R;
-    int32_t result = -1;
-    bool noPosition = (record->cfFlags & cfPositionMask) == 0;
-    Orvex rs, ps, copy;
 
     switch (record->ctCmd) {
     case ctStop:
-        statusQuery(R, &rs);
-        if (rs.ctCmd == ctRecord) {
-            g_editSetupMs = vsyncGetCurMs();
-            if (noPosition) {
-                copyOf(&copy, record);
-                copy.ctCmd = ctPause;
-                copy.cfFlags |= cfPosition;
-                copy.dwPosition = rs.dwPosition;
-                sendTo(P, &copy);
-            }
-            result = sendTo(R, record);
-            g_editSetupMs = vsyncGetCurMs();
-        } else {
-            record->ctCmd = ctStop;
-            result = sendTo(P, record);
-            record->ctCmd = ctStop;
-        }
-        g_editState = ctStop;
-        break;
-
+        return stopCmd(P, R, record);
     case ctPause:
-        statusQuery(R, &rs);
-        if (rs.ctCmd == ctRecord) {
-            koOSEnterCriticalSection(&g_editLock);
-            try {
-                copyOf(&copy, record);
-                copy.ctCmd = ctStop;
-                if (noPosition) {
-                    copy.cfFlags |= cfPosition;
-                    copy.dwPosition = rs.dwPosition;
-                }
-                sendTo(R, &copy);
-            } catch (...) {
-            }
-            g_editSetupMs = vsyncGetCurMs();
-            koOSLeaveCriticalSection(&g_editLock);
-        }
-        result = sendTo(P, record);
-        g_editState = ctPause;
-        break;
-
+        return pauseCmd(P, R, record);
     case ctPlay:
-        statusQuery(R, &rs);
-        if (rs.ctCmd == ctRecord) {
-            g_editSetupMs = vsyncGetCurMs();
-            copyOf(&copy, record);
-            if (noPosition) {
-                statusQuery(P, &ps);
-                copy.cfFlags |= cfPosition;
-                copy.dwPosition = ps.dwPosition;
-                if (record->lSpeed == 0) {
-                    copy.cfFlags |= cfStart;
-                    copy.dwStart = ps.dwPosition;
-                }
-            }
-            copy.ctCmd = ctStop;
-            sendTo(R, &copy);
-            result = sendTo(P, record);
-            g_editSetupMs = vsyncGetCurMs();
-        } else {
-            result = sendTo(P, record);
-        }
-        g_editState = ctPlay;
-        break;
-
+        return playCmd(P, R, record);
     case ctRecord:
-        statusQuery(P, &ps);
-        if (noPosition) {
-            record->cfFlags |= cfStart;
-            record->dwStart = ps.dwPosition;
-        }
-        if (ps.ctCmd != ctPlay) {
-            copyOf(&copy, record);
-            copy.ctCmd = ctPlay;
-            copy.lSpeed = qelSpeedPlay;
-            copy.cfFlags |= cfPosition;
-            copy.dwPosition = copy.dwStart;
-            sendTo(P, &copy);
-        }
-        g_editSetupMs = vsyncGetCurMs();
-        result = sendTo(R, record);
-        g_editState = ctRecord;
-        break;
-
+        return recordCmd(P, R, record);
     case ctRecordStop:
-        copyOf(&copy, record);
-        result = statusQuery(R, &rs);
-        if (rs.ctCmd != ctRecordStop)
-            result = sendTo(R, record);
-        copy.ctCmd = ctPause;
-        sendTo(P, &copy);
-        g_editState = ctRecordStop;
-        break;
-
+        return recordStopCmd(P, R, record);
     case ctEject:
     case ctInsert:
     case ctBlank:
     case ctDelete:
     case ctTrim:
     case ctSetState:
-        result = sendTo(P, record);
-        break;
-
+        return sendTo(P, record);
     case ctTransfer:
-        result = sendTo((record->cfFlags & cfToTape) ? P : R, record);
-        break;
-
+        return sendTo((record->cfFlags & cfToTape) ? P : R, record);
     case ctChanSelect:
-        if (g_editState == ctRecord) {
-            qelLogStatus("EditOff");
-            g_editSetupMs = vsyncGetCurMs();
-            copyOf(&copy, record);
-            sendTo(R, &copy);
-        }
-        copyOf(&copy, record);
-        result = sendTo(P, &copy);
-        sendTo(R, record);
-        break;
-
+        return chanSelectCmd(P, R, record);
     case ctGetState:
-        result = statusMerge(P, R, record);
-        break;
-
+        return statusMerge(P, R, record);
     case ctGetValue:
     case ctSetValue:
     case ctValueSupport:
-        result = valueCmd(P, R, record);
-        break;
-
+        return valueCmd(P, R, record);
     case ctError:
     case ctTerminate:
     case ctAbort:
-        // goes to P still addressed to R
-        record->dwPosition = callCmd((uint32_t)P, record);
-        sendTo(R, record);
-        result = -1;
-        break;
-
+        return errorOrAbortCmd(P, R, record);
     default:
-        break;
+        return -1;
     }
-    return result;
 }

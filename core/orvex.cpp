@@ -1,5 +1,6 @@
-// The two record functions every request builder starts from.
-#include "qel.h"
+// The record functions every request builder starts from: the two public
+// ones, the request template and the text helpers.
+#include "core.h"
 #include <string.h>
 
 extern "C" void InitCmdRecord(Orvex *record, uint32_t command)
@@ -38,4 +39,43 @@ extern "C" int32_t CopyClipName(char *destination, const char *source)
         destination[i] = ' ';
     destination[8] = 0;
     return 0;
+}
+
+void InitRequestRecord(Orvex *record, uint32_t command)
+{
+    InitCmdRecord(record, command);
+    record->dwCmdAlt = 0;
+}
+
+void InitValueRequest(Orvex *record, uint32_t command, uint32_t code, uint32_t flags)
+{
+    InitRequestRecord(record, command);
+    record->cfFlags = cfCmdAlt | flags;
+    record->dwCmdAlt = code;
+}
+
+void apiPutText(Orvex *record, size_t offset, const char *text)
+{
+    if (!text || offset >= sizeof(Orvex))
+        return;
+    char *dst = (char *)record + offset;
+    size_t room = sizeof(Orvex) - offset - 1;   // keep the last byte for the zero
+    size_t n = strnlen(text, room);
+    memcpy(dst, text, n);
+    dst[n] = 0;
+}
+
+void apiGetText(const Orvex *record, size_t offset, char *buffer, size_t size)
+{
+    if (!buffer || size == 0)
+        return;
+    buffer[0] = 0;
+    if (offset >= sizeof(Orvex))
+        return;
+    const char *src = (const char *)record + offset;
+    size_t n = strnlen(src, sizeof(Orvex) - offset);
+    if (n > size - 1)
+        n = size - 1;
+    memcpy(buffer, src, n);
+    buffer[n] = 0;
 }

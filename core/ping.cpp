@@ -6,6 +6,7 @@
 #include <string.h>
 #include "qel.h"
 #include "koutil.h"
+#include "scoped.h"
 
 static const DWORD kPingDataSize = 32;
 
@@ -41,13 +42,13 @@ static bool parseDotted(const char *text, IPAddr *address)
     return true;
 }
 
-extern "C" QELAPI int32_t qelPing(const char *address, int32_t, uint32_t timeoutMs)
+extern "C" int32_t qelPing(const char *address, int32_t, uint32_t timeoutMs)
 {
     IPAddr target;
     if (!parseDotted(address, &target))
         return 0;
-    HANDLE icmp = IcmpCreateFile();
-    if (icmp == INVALID_HANDLE_VALUE)
+    UniqueHandleOf<HANDLE, BOOL, IcmpCloseHandle, noneIsInvalid> icmp(IcmpCreateFile());
+    if (!icmp)
         return 0;
 
     char *data = (char *)KOAlloc(kPingDataSize);
@@ -62,7 +63,7 @@ extern "C" QELAPI int32_t qelPing(const char *address, int32_t, uint32_t timeout
         options.Flags = 0;
         options.OptionsSize = 0;
         options.OptionsData = NULL;
-        DWORD count = IcmpSendEcho(icmp, target, data, (WORD)kPingDataSize, &options, reply, replySize,
+        DWORD count = IcmpSendEcho(icmp.get(), target, data, (WORD)kPingDataSize, &options, reply, replySize,
                                    timeoutMs);
         const ICMP_ECHO_REPLY *echo = (const ICMP_ECHO_REPLY *)reply;
         // only a successful echo from the address pinged counts
@@ -83,7 +84,6 @@ extern "C" QELAPI int32_t qelPing(const char *address, int32_t, uint32_t timeout
             }
         }
     }
-    IcmpCloseHandle(icmp);
     KOFree(data);
     KOFree(reply);
     return result;

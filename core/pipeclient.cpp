@@ -27,14 +27,14 @@ static const char kPipeName[] = QEL_PIPE_NAME;
 // client goes on as if no service were there.
 static void waitForHostingService(void)
 {
-    SC_HANDLE manager = OpenSCManagerA(NULL, NULL, GENERIC_READ | SC_MANAGER_ENUMERATE_SERVICE);
+    UniqueService manager(OpenSCManagerA(NULL, NULL, GENERIC_READ | SC_MANAGER_ENUMERATE_SERVICE));
     if (!manager)
         return;
-    SC_HANDLE service = OpenServiceA(manager, "KorvaneDDR", SERVICE_QUERY_STATUS | SERVICE_START | SERVICE_STOP);
+    UniqueService service(OpenServiceA(manager.get(), "KorvaneDDR", SERVICE_QUERY_STATUS | SERVICE_START | SERVICE_STOP));
     if (service) {
         SERVICE_STATUS status;
         DWORD start = GetTickCount();
-        while (QueryServiceStatus(service, &status) && status.dwCurrentState == SERVICE_START_PENDING) {
+        while (QueryServiceStatus(service.get(), &status) && status.dwCurrentState == SERVICE_START_PENDING) {
             DWORD spent = GetTickCount() - start;
             if (spent >= SERVICE_START_LIMIT_MS) {
                 ErrOut("qelPipeClient:Service still start pending after %lu ms", (unsigned long)spent);
@@ -43,9 +43,7 @@ static void waitForHostingService(void)
             DWORD nap = status.dwWaitHint ? status.dwWaitHint : 1000;
             Sleep(nap < SERVICE_START_LIMIT_MS - spent ? nap : SERVICE_START_LIMIT_MS - spent);
         }
-        CloseServiceHandle(service);
     }
-    CloseServiceHandle(manager);
 }
 
 extern "C" int32_t qelPipeClientConnect(void)
@@ -60,11 +58,11 @@ extern "C" int32_t qelPipeClientConnect(void)
 
     waitForHostingService();
 
-    HANDLE pipe;
+    UniqueFile pipe;
     for (;;) {
-        pipe = CreateFileA(kPipeName, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, NULL);
-        if (pipe != INVALID_HANDLE_VALUE)
+        pipe.reset(CreateFileA(kPipeName, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, NULL));
+        if (pipe)
             break;
         DWORD error = GetLastError();
         if (error != ERROR_PIPE_BUSY) {
@@ -76,17 +74,15 @@ extern "C" int32_t qelPipeClientConnect(void)
             return 0;
         }
     }
-    g_pipeHandle = pipe;
-    ErrOut("Found named pipe %s %d", kPipeName, (int)(intptr_t)pipe);
+    ErrOut("Found named pipe %s %d", kPipeName, (int)(intptr_t)pipe.get());
 
     DWORD mode = PIPE_READMODE_MESSAGE;
-    BOOL set = SetNamedPipeHandleState(pipe, &mode, NULL, NULL);
+    BOOL set = SetNamedPipeHandleState(pipe.get(), &mode, NULL, NULL);
     ErrOut("Set named pipe %s %d", kPipeName, (int)mode);
-    if (!set) {
-        CloseHandle(pipe);
-        g_pipeHandle = INVALID_HANDLE_VALUE;
+    if (!set)
         return 0;
-    }
+    // kept until qelPipeClientQuit
+    g_pipeHandle = pipe.release();
     return 1;
 }
 
@@ -111,20 +107,8 @@ extern "C" int64_t qelPipeClientOpen(int32_t channel)
     // reply the record no longer holds the -1 it was built with, so a
     // second exchange that failed would otherwise pass for an answer.
     Orvex probe;
-    memset(&probe, 0, sizeof(probe));
-    probe.dwMagic = ORVEX_MAGIC;
-    probe.dwSize = ORVEX_SIZE;
+    InitRequestRecord(&probe, ctGetState);
     probe.dwChannel = (int32_t)c;
-    probe.ctCmd = ctGetState;
-    probe.cfFlags = 0;
-    probe.lSpeed = qelSpeedNotSet;
-    probe.dwVideoChannels = qelMaskAll;
-    probe.dwAudioChannels = qelMaskAll;
-    probe.dwInfoChannels = qelMaskAll;
-    probe.dwCmdAlt = 0;
-    probe.dwPosition = -1;
-    probe.dwStart = -1;
-    probe.dwEnd = -1;
 
     g_pipeOpenCounts[c] = 1;
     for (int round = 0; round < 2; round++) {

@@ -31,7 +31,7 @@ static HANDLE g_pipeListenerWake = NULL;
 // Connection threads still to be joined by the stop.
 static CRITICAL_SECTION g_pipeThreadsLock;
 static INIT_ONCE g_pipeThreadsOnce = INIT_ONCE_STATIC_INIT;
-static std::vector<HANDLE> g_pipeConnectionThreads;
+static std::vector<UniqueHandle> g_pipeConnectionThreads;
 
 static const char kPipeName[] = QEL_PIPE_NAME;
 
@@ -50,39 +50,31 @@ static BOOL CALLBACK initThreadsLock(PINIT_ONCE, PVOID, PVOID *)
     return TRUE;
 }
 
-class StartStopTurn {
-public:
-    StartStopTurn()
-    {
-        InitOnceExecuteOnce(&g_pipeThreadsOnce, initThreadsLock, NULL, NULL);
-        EnterCriticalSection(&g_pipeStartStopLock);
-    }
-    ~StartStopTurn() { LeaveCriticalSection(&g_pipeStartStopLock); }
-};
-
-static void threadsLock(void)
+// The two locks, made on first use.
+static CRITICAL_SECTION *startStopLock(void)
 {
     InitOnceExecuteOnce(&g_pipeThreadsOnce, initThreadsLock, NULL, NULL);
-    EnterCriticalSection(&g_pipeThreadsLock);
+    return &g_pipeStartStopLock;
 }
 
-static void threadsUnlock(void) { LeaveCriticalSection(&g_pipeThreadsLock); }
+static CRITICAL_SECTION *threadsLock(void)
+{
+    InitOnceExecuteOnce(&g_pipeThreadsOnce, initThreadsLock, NULL, NULL);
+    return &g_pipeThreadsLock;
+}
 
 // Keeps a new connection thread for the stop and lets go of the handles
 // of connections that already ended.
-static void rememberConnectionThread(HANDLE thread)
+static void rememberConnectionThread(UniqueHandle thread)
 {
-    threadsLock();
+    CritSecLock lock(threadsLock());
     for (size_t i = 0; i < g_pipeConnectionThreads.size();) {
-        if (WaitForSingleObject(g_pipeConnectionThreads[i], 0) == WAIT_OBJECT_0) {
-            CloseHandle(g_pipeConnectionThreads[i]);
+        if (WaitForSingleObject(g_pipeConnectionThreads[i].get(), 0) == WAIT_OBJECT_0)
             g_pipeConnectionThreads.erase(g_pipeConnectionThreads.begin() + i);
-        } else {
+        else
             i++;
-        }
     }
-    g_pipeConnectionThreads.push_back(thread);
-    threadsUnlock();
+    g_pipeConnectionThreads.push_back(std::move(thread));
 }
 
 // What the server answers itself. True when the record is done and must
@@ -112,7 +104,7 @@ static bool answerOwnRecord(Orvex *record)
     return true;
 }
 
-static void routeRecord(Orvex *record)
+static void routeToServedChannel(Orvex *record)
 {
     uint32_t channel = (uint32_t)record->dwChannel;
     if (channel < qelChannelSlots && g_pipeServerChannels[channel].count)
@@ -135,22 +127,20 @@ static void routeRecord(Orvex *record)
 // time and its receive buffer.
 struct PipeConnection {
     HANDLE pipe;
+    UniqueHandle event;
     OVERLAPPED io;
     char *buffer;
     DWORD capacity;
 
-    explicit PipeConnection(HANDLE instance) : pipe(instance), io(), buffer(NULL), capacity(QEL_PIPE_BUFFER)
+    explicit PipeConnection(HANDLE instance)
+        : pipe(instance), event(CreateEventA(NULL, TRUE, FALSE, NULL)), io(), buffer(NULL),
+          capacity(QEL_PIPE_BUFFER)
     {
-        io.hEvent = CreateEventA(NULL, TRUE, FALSE, NULL);
-        if (io.hEvent)
+        io.hEvent = event.get();
+        if (event)
             buffer = (char *)calloc(1, capacity);
     }
-    ~PipeConnection()
-    {
-        free(buffer);
-        if (io.hEvent)
-            CloseHandle(io.hEvent);
-    }
+    ~PipeConnection() { free(buffer); }
     PipeConnection(const PipeConnection &) = delete;
     PipeConnection &operator=(const PipeConnection &) = delete;
     Orvex *record() { return (Orvex *)buffer; }
@@ -278,60 +268,85 @@ static void answerRequest(Orvex *record)
 {
     try {
         if (!answerOwnRecord(record))
-            routeRecord(record);
+            routeToServedChannel(record);
     } catch (...) {
         qelLogCaution("CmdExp\n");
         record->dwPosition = -1;
     }
 }
 
+// What a step of a connection leaves it with: a request in the buffer
+// (read step), nothing more to do this turn, or its end, with the client
+// disconnected (it went away or stopped taking its replies) or left as it
+// is (a stop).
+enum ConnectionStep { stepRequest, stepGoOn, stepHangUp, stepLeave };
+
+// The read-request step: one turn of looking for the client's next message
+// and reading it. stepRequest with its size in *size once a request is in
+// the buffer.
+static ConnectionStep readRequest(PipeConnection &c, uint32_t *size)
+{
+    BOOL issued = FALSE;
+    LookResult look = lookAndRead(c, &issued);
+    if (look == lookClosed)
+        return stepHangUp;
+    if (look == lookFailed) {
+        Sleep(1);
+        return stepGoOn;
+    }
+    if (look == lookEmpty) {
+        awaitMessage(c);
+        return stepGoOn;
+    }
+    DWORD got = 0, error = 0;
+    if (!completeIo(c, issued, PIPE_IO_LIMIT_MS, &got, &error) || error != 0 || got == 0) {
+        ErrOut("qelPipeServer:ReadError(0x%08lX) ", (unsigned long)error);
+        return stepGoOn;
+    }
+    *size = requestSize(c, got);
+    return *size ? stepRequest : stepGoOn;
+}
+
+// The write-reply step: the answered record goes back, size bytes of it.
+// A write given up ends the connection.
+static ConnectionStep writeReply(PipeConnection &c, uint32_t size)
+{
+    DWORD put = 0, error = 0;
+    bool done = completeIo(c, startWrite(c, size), PIPE_IO_LIMIT_MS, &put, &error);
+    if (done && error == 0 && put >= size)
+        return stepGoOn;
+    ErrOut("qelPipeServer:WriteError(0x%08lX) ", (unsigned long)error);
+    if (!done)
+        return error == ERROR_TIMEOUT ? stepHangUp : stepLeave;
+    if (error != 0)
+        Sleep(1);
+    return stepGoOn;
+}
+
+// Serves one client until it goes or the server stops. True when the
+// client is to be disconnected.
+static bool serveConnection(HANDLE pipe)
+{
+    PipeConnection c(pipe);
+    while (c.buffer && g_pipeConnectionsRun) {
+        uint32_t size = 0;
+        ConnectionStep step = readRequest(c, &size);
+        if (step == stepRequest) {
+            answerRequest(c.record());
+            step = writeReply(c, size);
+        }
+        if (step == stepHangUp)
+            return true;
+        if (step == stepLeave)
+            return false;
+    }
+    return false;
+}
+
 static DWORD WINAPI PipeConnectionThread(void *argument)
 {
-    HANDLE pipe = (HANDLE)argument;
-    // A client that went away, or stopped taking its replies, is
-    // disconnected; one ended by a stop is not (below).
-    bool hangUp = false;
-    {
-        PipeConnection c(pipe);
-        while (c.buffer && g_pipeConnectionsRun) {
-            BOOL issued = FALSE;
-            LookResult look = lookAndRead(c, &issued);
-            if (look == lookClosed) {
-                hangUp = true;
-                break;
-            }
-            if (look == lookFailed) {
-                Sleep(1);
-                continue;
-            }
-            if (look == lookEmpty) {
-                awaitMessage(c);
-                continue;
-            }
-            DWORD got = 0, error = 0;
-            if (!completeIo(c, issued, PIPE_IO_LIMIT_MS, &got, &error) || error != 0 || got == 0) {
-                ErrOut("qelPipeServer:ReadError(0x%08lX) ", (unsigned long)error);
-                continue;
-            }
-            uint32_t size = requestSize(c, got);
-            if (size == 0)
-                continue;
-
-            answerRequest(c.record());
-
-            DWORD put = 0;
-            bool done = completeIo(c, startWrite(c, size), PIPE_IO_LIMIT_MS, &put, &error);
-            if (!done || error != 0 || put < size) {
-                ErrOut("qelPipeServer:WriteError(0x%08lX) ", (unsigned long)error);
-                if (!done) {
-                    hangUp = error == ERROR_TIMEOUT;
-                    break;
-                }
-                if (error != 0)
-                    Sleep(1);
-            }
-        }
-    }
+    UniqueFile pipe((HANDLE)argument);
+    bool hangUp = serveConnection(pipe.get());
 
     _DbgOut("\nPipe disconnected.  Exiting");
     fflush(stdout);
@@ -339,8 +354,8 @@ static DWORD WINAPI PipeConnectionThread(void *argument)
     // disconnecting would drop it and flushing would wait for a client
     // that may never read. Closing alone leaves the reply readable.
     if (hangUp)
-        DisconnectNamedPipe(pipe);
-    CloseHandle(pipe);
+        DisconnectNamedPipe(pipe.get());
+    pipe.reset();
     _DbgOut("\nThread Closed");
     return 0;
 }
@@ -349,10 +364,11 @@ static DWORD WINAPI PipeConnectionThread(void *argument)
 // when a client connected.
 static bool awaitClient(HANDLE pipe)
 {
-    OVERLAPPED connect = {};
-    connect.hEvent = CreateEventA(NULL, TRUE, FALSE, NULL);
-    if (!connect.hEvent)
+    UniqueHandle event(CreateEventA(NULL, TRUE, FALSE, NULL));
+    if (!event)
         return false;
+    OVERLAPPED connect = {};
+    connect.hEvent = event.get();
     BOOL connected = ConnectNamedPipe(pipe, &connect);
     DWORD error = connected ? 0 : GetLastError();
     if (!connected && error == ERROR_IO_PENDING) {
@@ -363,7 +379,6 @@ static bool awaitClient(HANDLE pipe)
         connected = GetOverlappedResult(pipe, &connect, &ignored, TRUE);
         error = connected ? 0 : GetLastError();
     }
-    CloseHandle(connect.hEvent);
     return connected || error == ERROR_PIPE_CONNECTED;
 }
 
@@ -371,42 +386,39 @@ static DWORD WINAPI PipeServerThread(void *argument)
 {
     volatile LONG *run = (volatile LONG *)argument;
     while (*run) {
-        HANDLE pipe = CreateNamedPipeA(kPipeName, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                                       PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT |
-                                           PIPE_REJECT_REMOTE_CLIENTS,
-                                       PIPE_UNLIMITED_INSTANCES, QEL_PIPE_BUFFER, QEL_PIPE_BUFFER, 0, NULL);
-        if (pipe == INVALID_HANDLE_VALUE) {
+        UniqueFile pipe(CreateNamedPipeA(kPipeName, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                                         PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT |
+                                             PIPE_REJECT_REMOTE_CLIENTS,
+                                         PIPE_UNLIMITED_INSTANCES, QEL_PIPE_BUFFER, QEL_PIPE_BUFFER, 0, NULL));
+        if (!pipe) {
             ErrOut("qelPipeServer:CreatePipe Failed (0x%lX)", (unsigned long)GetLastError());
             break;
         }
-        ErrOut("Create named pipe %s %d", kPipeName, (int)(intptr_t)pipe);
+        ErrOut("Create named pipe %s %d", kPipeName, (int)(intptr_t)pipe.get());
 
-        bool connected = awaitClient(pipe);
+        bool connected = awaitClient(pipe.get());
         if (!*run) {
             // a client that came with the stop is not served
-            DisconnectNamedPipe(pipe);
-            CloseHandle(pipe);
+            DisconnectNamedPipe(pipe.get());
             break;
         }
-        if (!connected) {
-            CloseHandle(pipe);
+        if (!connected)
             continue;
-        }
-        HANDLE thread = koOSCreateThread(NULL, 0, PipeConnectionThread, pipe, 0, NULL, "QELPipeClient");
+        UniqueHandle thread(koOSCreateThread(NULL, 0, PipeConnectionThread, pipe.get(), 0, NULL, "QELPipeClient"));
         if (!thread) {
             ErrOut("qelPipeServer:CreatePipe Failed (0x%lX)", (unsigned long)GetLastError());
-            DisconnectNamedPipe(pipe);
-            CloseHandle(pipe);
+            DisconnectNamedPipe(pipe.get());
             continue;
         }
-        rememberConnectionThread(thread);
+        pipe.release(); // the connection thread's now
+        rememberConnectionThread(std::move(thread));
     }
     return 0;
 }
 
 int32_t qelPipeServerStart(void)
 {
-    StartStopTurn turn;
+    CritSecLock turn(startStopLock());
     if (g_pipeServerStarted)
         return 1;
     koOSInitializeCriticalSection(&g_pipeServerLock);
@@ -459,22 +471,23 @@ static bool stopListener(void)
 // them when the stop came through the pipe: it ends after its reply.
 static void joinConnectionThreads(void)
 {
-    threadsLock();
-    std::vector<HANDLE> threads;
-    threads.swap(g_pipeConnectionThreads);
-    threadsUnlock();
+    std::vector<UniqueHandle> threads;
+    {
+        CritSecLock lock(threadsLock());
+        threads.swap(g_pipeConnectionThreads);
+    }
     DWORD self = GetCurrentThreadId();
-    for (HANDLE thread : threads) {
-        if (GetThreadId(thread) != self && WaitForSingleObject(thread, PIPE_JOIN_LIMIT_MS) == WAIT_TIMEOUT)
+    for (UniqueHandle &thread : threads) {
+        if (GetThreadId(thread.get()) != self && WaitForSingleObject(thread.get(), PIPE_JOIN_LIMIT_MS) == WAIT_TIMEOUT)
             ErrFmtOut(KO_LEVEL_CAUTION, 0, 0, "CAUTION(qelPipeServer): %s\n",
                       "Connection thread did not end (QELPipeClient)");
-        CloseHandle(thread);
+        thread.reset();
     }
 }
 
 extern "C" void qelPipeServerStop(void)
 {
-    StartStopTurn turn;
+    CritSecLock turn(startStopLock());
     g_pipeConnectionsRun = 0;
 
     if (g_pipeListenerThread) {

@@ -19,8 +19,10 @@
 extern "C" {
 #endif
 
+/* qel.dll's exports are the list in core/qel.def, and that list alone:
+ * inside the library the declarations carry no attribute. */
 #if defined(QEL_BUILDING_DLL)
-#define QELAPI __declspec(dllexport)
+#define QELAPI
 #else
 #define QELAPI __declspec(dllimport)
 #endif

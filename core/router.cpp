@@ -4,7 +4,6 @@
 // words that any thread may write.
 #include "core.h"
 #include "router.h"
-#include "../api/api.h"
 #include "syscalls.h"
 #include "koutil.h"
 #include "qelutil.h"
@@ -48,30 +47,6 @@ static const struct {
     {1157, "One of the library files necessary to run the application can't be found."},
     {1223, "The function prompted the user for additional information, but the user canceled the request."},
 };
-
-// Copies the text that starts at offset within the record, never reading
-// past its end.
-static void recordText(const Orvex *record, size_t offset, char *out, size_t size)
-{
-    const char *base = (const char *)record;
-    size_t avail = sizeof(Orvex) - offset;
-    size_t n = strnlen(base + offset, avail);
-    if (n >= size)
-        n = size - 1;
-    memcpy(out, base + offset, n);
-    out[n] = 0;
-}
-
-static void putRecordText(Orvex *record, size_t offset, const char *text)
-{
-    char *base = (char *)record;
-    size_t avail = sizeof(Orvex) - offset;
-    size_t n = strlen(text);
-    if (n > avail - 1)
-        n = avail - 1;
-    memcpy(base + offset, text, n);
-    base[offset + n] = 0;
-}
 
 // Requests whose text runs from offset 76 as one text (a path that must
 // not be split at the clip id's terminator).
@@ -156,7 +131,7 @@ static void installErrorText(uint32_t code, char *out, size_t size)
 static void runInstaller(Orvex *record)
 {
     char file[ORVEX_TEXT_LEN];
-    recordText(record, 76, file, sizeof(file));
+    apiGetText(record, ORVEX_TEXT_OFFSET, file, sizeof(file));
     ErrOut("Install %s", file);
     uint32_t error = 0;
     const char *parameters = (record->cfFlags & cfSilent) ? "/VERYSILENT /SP-" : nullptr;
@@ -170,7 +145,7 @@ static void runInstaller(Orvex *record)
     ErrOut("ShellExecuteEx failed");
     char text[ORVEX_TEXT_LEN];
     installErrorText(error, text, sizeof(text));
-    putRecordText(record, 76, text);
+    apiPutText(record, ORVEX_TEXT_OFFSET, text);
     ErrOut("%s", text);
     record->dwPosition = 0;
 }
@@ -198,7 +173,7 @@ static void resetReplayRecord()
     r.dwCmdAlt = gsRecordDir;
     callCmd(0, &r);
     char dir[ORVEX_TEXT_LEN];
-    recordText(&r, 76, dir, sizeof(dir));
+    apiGetText(&r, ORVEX_TEXT_OFFSET, dir, sizeof(dir));
     char drive[_MAX_DRIVE] = "", folder[MAX_PATH] = "";
     if (strlen(dir) < MAX_PATH)
         _splitpath(dir, drive, folder, nullptr, nullptr);
@@ -216,7 +191,7 @@ static void resetReplayRecord()
         r.dwCmdAlt = gsRecordFile;
         r.cfFlags = cfCmdAlt | cfClipID;
         strcpyClip(r.arbID, "::Edit");
-        putRecordText(&r, 85, header);
+        apiPutText(&r, offsetof(Orvex, szFileName), header);
         callCmd((uint32_t)i, &r);
     }
 }
@@ -261,7 +236,7 @@ static void closeFrontEnd()
 
 // Tidy, system commands, metabase codes and routing: the part of a call
 // that runs under the exception guard.
-static int32_t routeRecord(int64_t ch, Orvex *record, uint32_t n)
+static int32_t serveAndRoute(int64_t ch, Orvex *record, uint32_t n)
 {
     if (record->cfFlags & cfClipID)
         tidyTexts(record);
@@ -421,7 +396,7 @@ int32_t qelCmdSubSystem(int64_t ch, Orvex *record)
     uint32_t n = qelChannelNumber(ch);
     int32_t result;
     try {
-        result = routeRecord(ch, record, n);
+        result = serveAndRoute(ch, record, n);
     } catch (...) {
         result = commandException(record);
     }

@@ -9,17 +9,6 @@
 #include <stdint.h>
 #include "qel.h"
 
-/* Value codes of other subsystems that the routing looks at */
-#ifndef gsRecordSetting
-#define gsRecordSetting  903
-#endif
-#ifndef gsAudioPeakRMS
-#define gsAudioPeakRMS   214
-#endif
-#ifndef gsXMLProject
-#define gsXMLProject     1100005    /* project path, one text from offset 76 */
-#endif
-
 /* ---- guard words ------------------------------------------------------
  * Each guard word of the system commands is a setting under "QEL\Config";
  * a missing value is written back with the public header's constant, so a
@@ -32,7 +21,6 @@ void qelGuardText(const char *name, const char *defaultText, char *text, uint32_
 /* ---- router ---------------------------------------------------------- */
 extern uint32_t g_frontEndApp;
 
-int32_t qelCmdSubSystem(int64_t channel, Orvex *record);
 void CloseAppWindow(const char *title);
 BOOL CALLBACK FindWindowByTitleProc(HWND window, LPARAM found);
 

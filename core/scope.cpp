@@ -1,4 +1,4 @@
-// Trace scope, critical-section guard and the core's leveled log lines.
+// Trace scope and the core's leveled log lines.
 #include "core.h"
 #include <string.h>
 
@@ -26,17 +26,4 @@ TraceScope::TraceScope(const char *prefix, const char *step)
 TraceScope::~TraceScope()
 {
     _DbgOut("Done[%s] %s().\n", m_prefix, m_step);
-}
-
-CritSecLock::CritSecLock(CRITICAL_SECTION *lock) : m_lock(lock), m_held(true)
-{
-    koOSEnterCriticalSection(m_lock);
-}
-
-CritSecLock::~CritSecLock()
-{
-    if (m_held)
-        koOSLeaveCriticalSection(m_lock);
-    m_held = false;
-    m_lock = nullptr;
 }

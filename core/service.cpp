@@ -14,7 +14,7 @@ static void serviceLine(const char *format, int a = 0, int b = 0, int c = 0)
     fflush(stdout);
 }
 
-extern "C" QELAPI int32_t __qelInitService(void)
+extern "C" int32_t __qelInitService(void)
 {
     TraceScope trace("qel", "InitService");
     serviceLine("Korvane QEL Concentrator Service\n");
@@ -40,7 +40,7 @@ extern "C" QELAPI int32_t __qelInitService(void)
     return 0;
 }
 
-extern "C" QELAPI int32_t __qelQuitService(void)
+extern "C" int32_t __qelQuitService(void)
 {
     TraceScope trace("qel", "QuitService");
     qelMetaBaseClose();
@@ -52,13 +52,13 @@ extern "C" QELAPI int32_t __qelQuitService(void)
     return result;
 }
 
-extern "C" QELAPI int32_t qelStartService(void)
+extern "C" int32_t qelStartService(void)
 {
     TraceScope trace("qel", "StartService");
     return 0;
 }
 
-extern "C" QELAPI int32_t qelStopService(void)
+extern "C" int32_t qelStopService(void)
 {
     TraceScope trace("qel", "StopService");
     return 0;

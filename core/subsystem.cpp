@@ -168,24 +168,22 @@ static void logOsLine(void)
 static void checkPrivileges(void)
 {
     qelLogStatus("Checking for local machine privileges\n");
-    HANDLE token = NULL;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
-        token = NULL;
+    UniqueHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) {
+        token.release(); // whatever the failed call left there is no handle
         MessageBoxA(NULL,
                     "Unable to check user rights.  Software requires administrator like rights on the local machine.",
                     "User right error", MB_OK);
     }
-    if (token)
-        CloseHandle(token);
 }
 
 static void stopAjaService(void)
 {
     qelLogStatus("Checking for AJA Device Service\n");
-    SC_HANDLE manager = OpenSCManagerA(NULL, NULL, SC_MANAGER_ALL_ACCESS);
-    if (!manager || manager == INVALID_HANDLE_VALUE)
+    UniqueService manager(OpenSCManagerA(NULL, NULL, SC_MANAGER_ALL_ACCESS));
+    if (!manager || manager.get() == INVALID_HANDLE_VALUE)
         return;
-    SC_HANDLE service = OpenServiceA(manager, "AJA Service",
+    SC_HANDLE service = OpenServiceA(manager.get(), "AJA Service",
                                      SERVICE_QUERY_STATUS | SERVICE_STOP | SERVICE_PAUSE_CONTINUE);
     if (service && service != INVALID_HANDLE_VALUE) {
         SERVICE_STATUS status;
@@ -196,10 +194,10 @@ static void stopAjaService(void)
             ControlService(service, SERVICE_CONTROL_STOP, &after);
             Sleep(1000);
         }
+        // closed by hand: a failed close is logged
         if (!CloseServiceHandle(service))
             qelLogWarning("Unable to close AJA Device service");
     }
-    CloseServiceHandle(manager);
 }
 
 // Changes the working folder to the library's own folder (the modules'

@@ -2,6 +2,7 @@
 // machine-wide ones into recorded lines, so tests can exercise the guards
 // and the results without ending the session.
 #include "syscalls.h"
+#include "scoped.h"
 #include <shellapi.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -21,17 +22,16 @@ static void record(const char *path, const char *what, const char *text)
 {
     if (!path[0])
         return;
-    HANDLE f = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, NULL);
-    if (f == INVALID_HANDLE_VALUE)
+    UniqueFile f(CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, NULL));
+    if (!f)
         return;
     char line[1200];
     int n = snprintf(line, sizeof(line), "%s %s\n", what, text ? text : "");
     if (n > (int)sizeof(line) - 1)
         n = (int)sizeof(line) - 1;
     DWORD written = 0;
-    WriteFile(f, line, (DWORD)n, &written, NULL);
-    CloseHandle(f);
+    WriteFile(f.get(), line, (DWORD)n, &written, NULL);
 }
 
 // A word of QEL_SYSCALLS_FAIL; for "run" the error code after '='.
@@ -62,16 +62,18 @@ int sysRestartMachine(int reboot)
     char path[MAX_PATH];
     bool recording = recordPath(path, sizeof(path));
 
-    HANDLE token = NULL;
+    UniqueHandle token;
     if ((recording && failWanted("token")) ||
-        !OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+        !OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token.put())) {
+        token.release(); // a failed open leaves no handle to close
         return SYS_RESTART_NOTHING;
+    }
     TOKEN_PRIVILEGES tp = {};
     LookupPrivilegeValueA(NULL, "SeShutdownPrivilege", &tp.Privileges[0].Luid);
     tp.PrivilegeCount = 1;
     tp.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-    BOOL adjusted = AdjustTokenPrivileges(token, FALSE, &tp, 0, NULL, NULL);
-    CloseHandle(token);
+    BOOL adjusted = AdjustTokenPrivileges(token.get(), FALSE, &tp, 0, NULL, NULL);
+    token.reset();
     if ((recording && failWanted("privilege")) || !adjusted)
         return SYS_RESTART_NOTHING;
 

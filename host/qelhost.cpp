@@ -3,6 +3,7 @@
 // reads back.
 #include "qel.h"
 #include "session.h"
+#include "scoped.h"
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -115,11 +116,11 @@ static int runServer(const char *stopEvent)
         return 1;
     }
     if (stopEvent) {
-        HANDLE stop = CreateEventA(NULL, TRUE, FALSE, stopEvent);
+        UniqueHandle stop(CreateEventA(NULL, TRUE, FALSE, stopEvent));
         printf("serving until event %s is set\n", stopEvent);
         fflush(stdout);
-        WaitForSingleObject(stop, INFINITE);
-        CloseHandle(stop);
+        WaitForSingleObject(stop.get(), INFINITE);
+        stop.reset();
     } else {
         printf("serving; press Enter to stop\n");
         fflush(stdout);

@@ -338,10 +338,10 @@ static int32_t cmdSetTag(Orvex *r, MbRequest *q)
     if (strstr(q->tag, "GAME_STOP_TIME") && strstr(q->table, "GameInfo"))
         r->dwPosition = 0;
     int32_t result = mbSetTag(q->table, q->tag, q->value, r->dwPosition, r->lSpeed);
-    if (strstr(q->table, "GameInfo") && strcmp(q->tag, "KICKOFF") == 0) {
+    if (result == 0 && strstr(q->table, "GameInfo") && strcmp(q->tag, "KICKOFF") == 0) {
         char now[64];
         MetaBaseTimeText(now, sizeof(now));
-        mbSetTag(q->table, q->tag, now, r->dwPosition, r->lSpeed);
+        result = mbSetTag(q->table, q->tag, now, r->dwPosition, r->lSpeed);
     }
     return result;
 }
@@ -488,6 +488,9 @@ int32_t MetaBaseCmd(Orvex *r)
         g_reviewTime = r->dwPosition;
         return g_reviewTime;
     }
+
+    // the connection stays what it is until this request is answered
+    MetaBaseUse use;
 
     trace(r, code);
     if (code < gsMBOpen || code > gsMBCheckRecord)

@@ -78,7 +78,8 @@ static_assert(sizeof(kGameSet) / sizeof(kGameSet[0]) == 30, "game set");
 static_assert(sizeof(kPlaySet) / sizeof(kPlaySet[0]) == 37, "play set");
 
 // One transaction for the whole set; a failing insert leaves its row out.
-static void writeSet(const char *table, const DefaultRow *rows, size_t count, bool gameDate)
+// false when the set's commit failed (no row of it is stored).
+static bool writeSet(const char *table, const DefaultRow *rows, size_t count, bool gameDate)
 {
     char now[64];
     MetaBaseTimeText(now, sizeof(now));
@@ -94,31 +95,30 @@ static void writeSet(const char *table, const DefaultRow *rows, size_t count, bo
             MetaBaseLog(e.errorMessage());
         }
     }
+    return t.commit();
 }
 
 int32_t mbDefaultTags(const char *table, char *clip)
 {
-    if (!g_metaBase.isOpen() || !MetaBaseTableExists(table))
+    if (!MetaBaseTableExists(table))
         return -1;
     if (clip)
         EscapeTableName(clip, 1);
-    writeSet(table, kGeneralSet, sizeof(kGeneralSet) / sizeof(kGeneralSet[0]), false);
-    return 0;
+    return writeSet(table, kGeneralSet, sizeof(kGeneralSet) / sizeof(kGeneralSet[0]), false) ? 0 : -1;
 }
 
 int32_t mbZEMTags(const char *table)
 {
-    if (!g_metaBase.isOpen() || !MetaBaseTableExists(table))
+    if (!MetaBaseTableExists(table))
         return -1;
-    if (strstr(table, "GameInfo"))
-        writeSet(table, kGameSet, sizeof(kGameSet) / sizeof(kGameSet[0]), true);
-    else
-        writeSet(table, kPlaySet, sizeof(kPlaySet) / sizeof(kPlaySet[0]), false);
-    return 0;
+    bool stored = strstr(table, "GameInfo") ? writeSet(table, kGameSet, sizeof(kGameSet) / sizeof(kGameSet[0]), true)
+                                            : writeSet(table, kPlaySet, sizeof(kPlaySet) / sizeof(kPlaySet[0]), false);
+    return stored ? 0 : -1;
 }
 
 extern "C" QELAPI int32_t qelMetaBaseDefaultTags(const char *table, char *clip)
 {
+    MetaBaseUse use;
     try {
         return mbDefaultTags(table, clip);
     } catch (CSQLite3Exception &e) {
@@ -131,6 +131,7 @@ extern "C" QELAPI int32_t qelMetaBaseDefaultTags(const char *table, char *clip)
 
 extern "C" QELAPI int32_t qelMetaBaseZEMTags(const char *table)
 {
+    MetaBaseUse use;
     try {
         return mbZEMTags(table);
     } catch (CSQLite3Exception &e) {

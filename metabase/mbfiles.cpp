@@ -128,10 +128,33 @@ static int deleteVisit(const char *fileName, void *context)
     return 0;
 }
 
-void DeleteAllMetaBases()
+// The first half of a close: the worker threads stop, with this thread's
+// hold let go, as they may be inside a metabase call themselves.
+static void stopThreadsForClose()
+{
+    MetaBaseLetGo letGo;
+    MetaBaseLog("Closing Internal Threads");
+    MetaBaseStopInternalThreads();
+}
+
+// The second half, inside a MetaBaseChange: the calls in flight are done.
+static void closeConnection()
 {
     if (g_metaBase.isOpen()) {
-        qelMetaBaseClose();
+        MetaBaseLog("Closing Database");
+        g_metaBase.close();
+    } else {
+        MetaBaseLog("Database was not open");
+    }
+}
+
+void DeleteAllMetaBases()
+{
+    if (MetaBaseOpenNow())
+        stopThreadsForClose();
+    MetaBaseChange change;
+    if (g_metaBase.isOpen()) {
+        closeConnection();
         if (g_metaBaseName[0] && koOSFileExists(g_metaBaseName)) {
             mbDeleteDbFile(g_metaBaseName);
             g_metaBaseName[0] = 0;
@@ -167,10 +190,13 @@ int32_t mbCreate(const char *path)
     if (!path || !*path || strlen(path) >= MB_PATH_LEN)
         return 0;
     std::string target(path);
-    if (g_metaBase.isOpen()) {
+    if (MetaBaseOpenNow()) {
         MetaBaseLog("WARNING: Closing Database!");
-        qelMetaBaseClose();
+        stopThreadsForClose();
     }
+    MetaBaseChange change;
+    if (g_metaBase.isOpen())
+        closeConnection();
     if (koOSFileExists(target.c_str()))
         mbDeleteDbFile(target.c_str());
     try {
@@ -219,24 +245,32 @@ int32_t mbOpen(char *path)
         if (!koOSFileExists(resolved))
             return 0;
     }
-    if (g_metaBase.isOpen())
-        qelMetaBaseClose();
-    try {
-        g_metaBase.open(resolved);
-    } catch (CSQLite3Exception &e) {
-        MetaBaseLog(e.errorMessage());
-        return 0;
-    } catch (...) {
-        return 0;
-    }
-    mbCopy(g_metaBaseName, sizeof(g_metaBaseName), resolved);
-    mbCopy(path, MB_PATH_LEN, resolved);
-
-    Orvex r;
-    mbNameRequest(&r);
-    MetaBaseCmd(&r);
+    if (MetaBaseOpenNow())
+        stopThreadsForClose();
     char game[MB_PATH_LEN];
-    mbCopyCut(game, sizeof(game), (const char *)&r + ORVEX_TEXT_OFFSET);
+    {
+        // the close of the old file and the open of the new one in one
+        // change: no other open comes between them
+        MetaBaseChange change;
+        if (g_metaBase.isOpen())
+            closeConnection();
+        try {
+            g_metaBase.open(resolved);
+        } catch (CSQLite3Exception &e) {
+            MetaBaseLog(e.errorMessage());
+            return 0;
+        } catch (...) {
+            return 0;
+        }
+        mbCopy(g_metaBaseName, sizeof(g_metaBaseName), resolved);
+        mbCopy(path, MB_PATH_LEN, resolved);
+
+        Orvex r;
+        mbNameRequest(&r);
+        MetaBaseCmd(&r);
+        mbCopyCut(game, sizeof(game), (const char *)&r + ORVEX_TEXT_OFFSET);
+    }
+    MetaBaseUse use;
     RenumberPlayTables(game);
     return 1;
 }
@@ -247,9 +281,9 @@ extern "C" QELAPI int32_t qelMetaBaseOpen(char *path)
         return mbOpen(path);
     } catch (CSQLite3Exception &e) {
         MetaBaseLog(e.errorMessage());
-        return g_metaBase.isOpen() ? 1 : 0;
+        return MetaBaseOpenNow() ? 1 : 0;
     } catch (...) {
-        return g_metaBase.isOpen() ? 1 : 0;
+        return MetaBaseOpenNow() ? 1 : 0;
     }
 }
 
@@ -260,14 +294,9 @@ extern "C" QELAPI int32_t qelMetaBaseCreate(const char *path)
 
 extern "C" QELAPI int32_t qelMetaBaseClose(void)
 {
-    MetaBaseLog("Closing Internal Threads");
-    MetaBaseStopInternalThreads();
-    if (g_metaBase.isOpen()) {
-        MetaBaseLog("Closing Database");
-        g_metaBase.close();
-    } else {
-        MetaBaseLog("Database was not open");
-    }
+    stopThreadsForClose();
+    MetaBaseChange change;
+    closeConnection();
     return 0;
 }
 
@@ -311,11 +340,10 @@ int RenumberPlayTables(const char *game)
 
 int MetaBaseEmptyTransaction(const char *table, char *name)
 {
-    if (!g_metaBase.isOpen() || !MetaBaseTableExists(table))
+    if (!MetaBaseTableExists(table))
         return -1;
     if (name)
         EscapeTableName(name, 1);
-    g_metaBase.execDML("begin transaction;");
-    g_metaBase.execDML("commit transaction;");
-    return 0;
+    MetaBaseTransaction t;
+    return t.commit() ? 0 : -1;
 }

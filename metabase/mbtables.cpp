@@ -20,7 +20,7 @@ static std::string sqlQuoted(const char *format, const char *a, const char *b = 
 // when none opens.
 static bool openByName(const char *name, bool search)
 {
-    if (g_metaBase.isOpen())
+    if (MetaBaseIsOpen())
         return true;
     if (!name || !*name)
         return false;
@@ -38,7 +38,7 @@ int32_t mbFileAdd(char *name, const char *subName, int32_t defaultTags, int32_t 
 {
     if (!name || !*name)
         return -1;
-    if (!g_metaBase.isOpen() && !openByName(name, false))
+    if (!openByName(name, false))
         return -1;
     std::string table = std::string(name) + "?" + (subName ? subName : "") + "$";
     if (noGuid == 0) {
@@ -59,7 +59,7 @@ int32_t mbFileAdd(char *name, const char *subName, int32_t defaultTags, int32_t 
             "create table \"%w\" (MetaDataTag char(512), sValue char(512), iValue integer, Type integer);",
             table.c_str());
         MetaBaseTransaction t;
-        if (g_metaBase.execDML(sql.c_str()) < 0)
+        if (g_metaBase.execDML(sql.c_str()) < 0 || !t.commit())
             return 0;
     }
     if (defaultTags == 1) {
@@ -75,7 +75,8 @@ int32_t mbFileAdd(char *name, const char *subName, int32_t defaultTags, int32_t 
 
 int32_t mbFileRename(const char *search, const char *newName)
 {
-    if (!g_metaBase.isOpen() || !search || !newName)
+    // every name contains the empty text: it would rename the first table
+    if (!MetaBaseIsOpen() || !search || !*search || !newName)
         return 0;
     std::string old;
     for (const std::string &name : mbTableList()) {
@@ -99,6 +100,8 @@ int32_t mbFileRename(const char *search, const char *newName)
         std::string sql = sqlQuoted("alter table \"%w\" rename to \"%w\";", old.c_str(), renamed.c_str());
         MetaBaseTransaction t;
         g_metaBase.execDML(sql.c_str());
+        if (!t.commit())
+            return 0;
     }
     return MetaBaseTableExists(renamed.c_str()) ? 1 : 0;
 }
@@ -110,7 +113,8 @@ int32_t mbFileRemove(const char *clip, const char *subName, const char *suffix)
         return -1;
     std::string sql = sqlQuoted("drop table \"%w\";", table.c_str());
     MetaBaseTransaction t;
-    return g_metaBase.execDML(sql.c_str());
+    int changed = g_metaBase.execDML(sql.c_str());
+    return t.commit() ? changed : -1;
 }
 
 // Tries the filter's items in order until one matches the table; a string
@@ -181,7 +185,7 @@ int32_t mbFileCount(const char *name, const char *subName, const char *suffix, c
 {
     if (!given(name) && fileMode != 0)
         return mbWalkMediaFiles(-1, nullptr);
-    if (!g_metaBase.isOpen() && !openByName(name, true))
+    if (!openByName(name, true))
         return -1;
     if (given(name)) {
         Orvex r;
@@ -212,16 +216,18 @@ int32_t mbFileCount(const char *name, const char *subName, const char *suffix, c
 int32_t mbFileName(int32_t index, char *name, char *subName, char *suffix, const char *filter, int32_t all,
                    int32_t fileMode)
 {
+    if (index < 0)
+        return -1;
     if (!given(name) && fileMode != 0)
         return mbWalkMediaFiles(index, name);
-    if (!g_metaBase.isOpen())
+    if (!MetaBaseIsOpen())
         return -1;
     if (name && !EscapeTableName(name, 0))
         return -1;
     std::string n = name ? name : "", s = subName ? subName : "", x = suffix ? suffix : "";
     std::string f = filter ? filter : "";
     std::vector<std::string> tables = mbTableList();
-    for (int32_t pos = index < 0 ? 0 : index; pos < (int32_t)tables.size(); pos++) {
+    for (int32_t pos = index; pos < (int32_t)tables.size(); pos++) {
         const std::string &table = tables[(size_t)pos];
         if (!tablePasses(table, n.c_str(), s.c_str(), x.c_str(), f.c_str(), all, true))
             continue;
@@ -249,6 +255,7 @@ int32_t mbFileName(int32_t index, char *name, char *subName, char *suffix, const
 
 extern "C" QELAPI int32_t qelMetaBaseFileAdd(char *name, const char *subName, int32_t defaultTags, int32_t noGuid)
 {
+    MetaBaseUse use;
     try {
         return mbFileAdd(name, subName, defaultTags, noGuid);
     } catch (CSQLite3Exception &e) {
@@ -261,6 +268,7 @@ extern "C" QELAPI int32_t qelMetaBaseFileAdd(char *name, const char *subName, in
 
 extern "C" QELAPI int32_t qelMetaBaseFileRename(const char *search, const char *newName)
 {
+    MetaBaseUse use;
     try {
         return mbFileRename(search, newName);
     } catch (CSQLite3Exception &e) {
@@ -273,6 +281,7 @@ extern "C" QELAPI int32_t qelMetaBaseFileRename(const char *search, const char *
 
 extern "C" QELAPI int32_t qelMetaBaseFileRemove(const char *clip, const char *subName, const char *suffix)
 {
+    MetaBaseUse use;
     try {
         return mbFileRemove(clip, subName, suffix);
     } catch (CSQLite3Exception &e) {
@@ -286,6 +295,7 @@ extern "C" QELAPI int32_t qelMetaBaseFileRemove(const char *clip, const char *su
 extern "C" QELAPI int32_t qelMetaBaseFileCount(const char *name, const char *subName, const char *suffix,
                                                const char *filter, int32_t all, int32_t fileMode)
 {
+    MetaBaseUse use;
     try {
         return mbFileCount(name, subName, suffix, filter, all, fileMode);
     } catch (CSQLite3Exception &e) {
@@ -299,6 +309,7 @@ extern "C" QELAPI int32_t qelMetaBaseFileCount(const char *name, const char *sub
 extern "C" QELAPI int32_t qelMetaBaseFileName(int32_t index, char *name, char *subName, char *suffix,
                                               const char *filter, int32_t all, int32_t fileMode)
 {
+    MetaBaseUse use;
     try {
         return mbFileName(index, name, subName, suffix, filter, all, fileMode);
     } catch (CSQLite3Exception &e) {

@@ -19,22 +19,9 @@ struct SqlText {
     SqlText &operator=(const SqlText &) = delete;
 };
 
-MetaBaseTransaction::MetaBaseTransaction()
-{
-    g_metaBase.execDML("begin transaction;");
-}
-
-MetaBaseTransaction::~MetaBaseTransaction()
-{
-    try {
-        g_metaBase.execDML("commit transaction;");
-    } catch (...) {
-    }
-}
-
 bool MetaBaseTableExists(const char *name)
 {
-    if (!g_metaBase.isOpen() || !name || !*name)
+    if (!MetaBaseIsOpen() || !name || !*name)
         return false;
     return g_metaBase.tableExists(name);
 }
@@ -151,9 +138,13 @@ int32_t mbSetTag(const char *table, const char *tag, const char *value, int32_t 
         st.bind(4, tag);
         MetaBaseTransaction t;
         st.execDML();
+        if (!t.commit())
+            return -1;
     } else {
         MetaBaseTransaction t;
         insertRow(table, tag, value, intValue, type);
+        if (!t.commit())
+            return -1;
     }
 
     const char *q = strchr(table, '?');
@@ -224,6 +215,8 @@ int CopyTableTags(const char *clip, const char *fromSub, const char *toSub)
 std::vector<std::string> mbTableList()
 {
     std::vector<std::string> names;
+    if (!MetaBaseIsOpen())
+        return names;
     CSQLite3Query q = g_metaBase.execQuery("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name");
     while (!q.eof()) {
         names.push_back(q.getStringField(0, ""));
@@ -234,7 +227,7 @@ std::vector<std::string> mbTableList()
 
 int CountTagsWithPrefix(const char *table, const char *prefix)
 {
-    if (!g_metaBase.isOpen())
+    if (!MetaBaseIsOpen())
         return -1;
     for (const std::string &name : mbTableList()) {
         if (!strstr(name.c_str(), table))
@@ -256,6 +249,7 @@ int CountTagsWithPrefix(const char *table, const char *prefix)
 
 extern "C" QELAPI int32_t qelMetaBaseTagIndex(const char *table, const char *tag)
 {
+    MetaBaseUse use;
     try {
         return mbTagIndex(table, tag);
     } catch (CSQLite3Exception &e) {
@@ -269,6 +263,7 @@ extern "C" QELAPI int32_t qelMetaBaseTagIndex(const char *table, const char *tag
 extern "C" QELAPI int32_t qelMetaBaseGetTag(const char *table, int32_t index, char *tag, char *value,
                                             int32_t *intValue, int32_t *type)
 {
+    MetaBaseUse use;
     try {
         return mbGetTag(table, index, tag, value, intValue, type);
     } catch (CSQLite3Exception &e) {
@@ -282,6 +277,7 @@ extern "C" QELAPI int32_t qelMetaBaseGetTag(const char *table, int32_t index, ch
 extern "C" QELAPI int32_t qelMetaBaseSetTag(const char *table, const char *tag, const char *value,
                                             int32_t intValue, int32_t type)
 {
+    MetaBaseUse use;
     try {
         return mbSetTag(table, tag, value, intValue, type);
     } catch (CSQLite3Exception &e) {
@@ -294,6 +290,7 @@ extern "C" QELAPI int32_t qelMetaBaseSetTag(const char *table, const char *tag, 
 
 extern "C" QELAPI int32_t qelMetaBaseGetAllTags(const char *table, char *list)
 {
+    MetaBaseUse use;
     try {
         return mbGetAllTags(table, list);
     } catch (CSQLite3Exception &e) {
@@ -306,7 +303,8 @@ extern "C" QELAPI int32_t qelMetaBaseGetAllTags(const char *table, char *list)
 
 extern "C" QELAPI int32_t qelMetaBaseGetName(char *path)
 {
-    if (!g_metaBase.isOpen())
+    MetaBaseUse use;
+    if (!MetaBaseIsOpen())
         return 0;
     if (path)
         mbCopyCut(path, MB_PATH_LEN, g_metaBaseName);

@@ -6,6 +6,7 @@
 #include <stdint.h>
 #include <string>
 #include <vector>
+#include <windows.h>
 #include "qel.h"
 #include "qelmeta.h"
 #include "sqlwrap/sqlwrap.h"
@@ -77,13 +78,69 @@ int CopyTableTags(const char *clip, const char *fromSub, const char *toSub);
 int CountTagsWithPrefix(const char *table, const char *prefix);
 // Every table's name, in name order.
 std::vector<std::string> mbTableList();
-// "begin transaction;" now, "commit transaction;" when the scope ends, also
-// when an exception leaves it.
+
+// ---- the shared connection's life (mbconn.cpp) ------------------------------
+// Every use of g_metaBase, from the check for an open file to the last
+// engine call, runs inside a MetaBaseUse; open, create and close swap the
+// connection inside a MetaBaseChange, which waits for the uses in flight.
+// Holds nest on one thread; a change lets go of the thread's own hold.
+struct MetaBaseUse {
+    MetaBaseUse();
+    ~MetaBaseUse();
+    MetaBaseUse(const MetaBaseUse &) = delete;
+    MetaBaseUse &operator=(const MetaBaseUse &) = delete;
+};
+// Lets go of this thread's hold for the scope: around the worker threads'
+// start and stop, which may wait for threads inside a metabase call.
+struct MetaBaseLetGo {
+    MetaBaseLetGo();
+    ~MetaBaseLetGo();
+    MetaBaseLetGo(const MetaBaseLetGo &) = delete;
+    MetaBaseLetGo &operator=(const MetaBaseLetGo &) = delete;
+
+private:
+    int m_saved;
+};
+struct MetaBaseChange {
+    MetaBaseChange();
+    ~MetaBaseChange();
+    MetaBaseChange(const MetaBaseChange &) = delete;
+    MetaBaseChange &operator=(const MetaBaseChange &) = delete;
+
+private:
+    MetaBaseLetGo m_letGo;
+};
+// True when this thread holds the connection and a metabase is open.
+bool MetaBaseIsOpen();
+// Whether a metabase is open at this moment, for a thread that holds none.
+bool MetaBaseOpenNow();
+// A worker thread's state as its stop sees it: outside any metabase call,
+// waiting for the connection, or holding it.
+#define MB_WORKER_OUTSIDE 0
+#define MB_WORKER_WAITING 1
+#define MB_WORKER_HOLDING 2
+void MetaBaseMarkWorker(volatile LONG *state);
+// Gives up the hold of a thread that was terminated while holding.
+void MetaBaseHoldAbandoned();
+
+// "begin transaction;" now, "commit transaction;" by commit() or when the
+// scope ends. Writes of all threads take turns, so each commit is its
+// writer's own. A failed commit is logged and leaves no transaction open.
 struct MetaBaseTransaction {
     MetaBaseTransaction();
     ~MetaBaseTransaction();
     MetaBaseTransaction(const MetaBaseTransaction &) = delete;
     MetaBaseTransaction &operator=(const MetaBaseTransaction &) = delete;
+    // false when the commit failed (the write is not stored).
+    bool commit();
+
+private:
+    struct WriteLock {
+        WriteLock();
+        ~WriteLock();
+    } m_lock;
+    bool m_ended;
+    bool m_committed;
 };
 
 // The same operations as the exports, letting the wrapper's exceptions

@@ -72,8 +72,8 @@ extern "C" QELAPI int32_t qelMetaBaseSavePicon(const char *database, const char 
             // a table made for another picon has no row for this one yet
             if (changed == 0)
                 changed = insertRow(db, name, piconPath, data, size);
-            db.execDML("commit transaction;");
-            result = changed > 0 ? 1 : 0;
+            // stored only once committed
+            result = changed > 0 && db.execDML("commit transaction;") >= 0 ? 1 : 0;
         } else {
             std::string create = "CREATE TABLE " + name + " (PiconTag char(512), PiconData char(" +
                                  std::to_string(size) + "));";
@@ -83,8 +83,7 @@ extern "C" QELAPI int32_t qelMetaBaseSavePicon(const char *database, const char 
             if (made != -1) {
                 db.execDML("begin transaction;");
                 int changed = insertRow(db, name, piconPath, data, size);
-                db.execDML("commit transaction;");
-                result = changed > 0 ? 1 : 0;
+                result = changed > 0 && db.execDML("commit transaction;") >= 0 ? 1 : 0;
             }
         }
     } catch (...) {

@@ -128,7 +128,7 @@ bool MakePiconPath(char *recordPath, char *piconPath, int32_t frame, int reportE
 // game's file of today when no metabase is open. false when none is open.
 static bool openGameOfTable(const char *table)
 {
-    if (g_metaBase.isOpen())
+    if (MetaBaseIsOpen())
         return true;
     char path[260];
     mbCopyCut(path, sizeof(path), table);
@@ -140,10 +140,13 @@ static bool openGameOfTable(const char *table)
     return mbOpen(path) == 1;
 }
 
-static void setReplayCount(const char *table)
+// Sets the play's "REPLAY_COUNT" to its number of marks; that number.
+static int32_t setReplayCount(const char *table)
 {
+    MetaBaseUse use;
     int32_t count = CountTagsWithPrefix(table, "REPLAY");
     mbSetTag(table, "REPLAY_COUNT", "", count, 2);
+    return count;
 }
 
 int32_t MetaBaseSetReplayMark(const char *table, char *tag, const char *, int32_t frame)
@@ -154,61 +157,58 @@ int32_t MetaBaseSetReplayMark(const char *table, char *tag, const char *, int32_
         MetaBaseLog("WARNING: Replay thread is NULL or inactive");
         RestartReplayMarkThread();
     }
-    ReplayQueueLock();
-    int32_t result = -1;
-    try {
-        if (!openGameOfTable(table)) {
-            ReplayQueueUnlock();
-            return -1;
-        }
-        if (!MetaBaseTableExists(table)) {
-            MetaBaseLog("Error while processing database request: Invalid table name");
-            MetaBaseLog(table);
-            ReplayQueueUnlock();
-            return -1;
-        }
-        MetaBaseLog("SetReplayMark(); table exists! Searching for index.");
-        int32_t count = CountTagsWithPrefix(table, tag);
-        if (count != 0) {
-            char text[600];
-            snprintf(text, sizeof(text), "SetReplayMark(); Tag count for %s in table %s is %i", tag, table, count);
-            MetaBaseLog(text);
-            int n = (strlen(tag) > 6 ? atoi(tag + 6) : 0) + 1;
-            for (;; n++) {
-                sprintf(tag, "REPLAY%i", n);
-                if (CountTagsWithPrefix(table, tag) <= 0)
-                    break;
-            }
-        }
-        mbSetTag(table, tag, "", frame, 2);
-        char reviewed[300];
-        snprintf(reviewed, sizeof(reviewed), "%s_REVIEWED", tag);
-        mbSetTag(table, reviewed, "", 0, 2);
-
-        ReplayRequest *request = (ReplayRequest *)KOAlloc(sizeof(ReplayRequest));
-        if (request) {
-            memset(request, 0, sizeof(*request));
-            request->frame = frame;
-            request->attempts = 3;
-            mbCopyCut(request->table, sizeof(request->table), table);
-            int queued = ReplayQueuePost(request);
-            MetaBaseLog("SetReplayMark(); Posted Replay Request");
-            if (queued > 1)
-                MetaBaseLog("WARNING: Multiple replay requests queued, thread might be inactive");
-        }
-        result = frame;
-    } catch (...) {
-        ReplayQueueUnlock();
-        throw;
+    MetaBaseUse use;
+    // Opened before the queue lock is taken: an open waits for the calls in
+    // flight, and one of those may be waiting for the queue lock.
+    if (!openGameOfTable(table))
+        return -1;
+    struct QueueLock {
+        QueueLock() { ReplayQueueLock(); }
+        ~QueueLock() { ReplayQueueUnlock(); }
+    } locked;
+    if (!MetaBaseTableExists(table)) {
+        MetaBaseLog("Error while processing database request: Invalid table name");
+        MetaBaseLog(table);
+        return -1;
     }
-    ReplayQueueUnlock();
-    return result;
+    MetaBaseLog("SetReplayMark(); table exists! Searching for index.");
+    int32_t count = CountTagsWithPrefix(table, tag);
+    if (count != 0) {
+        char text[600];
+        snprintf(text, sizeof(text), "SetReplayMark(); Tag count for %s in table %s is %i", tag, table, count);
+        MetaBaseLog(text);
+        int n = (strlen(tag) > 6 ? atoi(tag + 6) : 0) + 1;
+        for (;; n++) {
+            sprintf(tag, "REPLAY%i", n);
+            if (CountTagsWithPrefix(table, tag) <= 0)
+                break;
+        }
+    }
+    char reviewed[300];
+    snprintf(reviewed, sizeof(reviewed), "%s_REVIEWED", tag);
+    // a mark whose rows were not stored is no mark
+    if (mbSetTag(table, tag, "", frame, 2) != 0 || mbSetTag(table, reviewed, "", 0, 2) != 0)
+        return -1;
+
+    ReplayRequest *request = (ReplayRequest *)KOAlloc(sizeof(ReplayRequest));
+    if (request) {
+        memset(request, 0, sizeof(*request));
+        request->frame = frame;
+        request->attempts = 3;
+        mbCopyCut(request->table, sizeof(request->table), table);
+        int queued = ReplayQueuePost(request);
+        MetaBaseLog("SetReplayMark(); Posted Replay Request");
+        if (queued > 1)
+            MetaBaseLog("WARNING: Multiple replay requests queued, thread might be inactive");
+    }
+    return frame;
 }
 
 int32_t MetaBaseGetReplayMark(const char *table, const char *, char *piconPath, int32_t *frame)
 {
     if (!table || !piconPath || !frame)
         return -1;
+    MetaBaseUse use;
     if (!openGameOfTable(table)) {
         MetaBaseLog("qelMetaBaseGetReplayMark: failed, database not open");
         return -1;
@@ -304,8 +304,7 @@ static bool makePicon(ReplayRequest *request, char *recordPath)
             request->attempts--;
         } else {
             MetaBaseLog("Create Picon request success.");
-            int32_t count = CountTagsWithPrefix(request->table, "REPLAY");
-            mbSetTag(request->table, "REPLAY_COUNT", "", count, 2);
+            int32_t count = setReplayCount(request->table);
             char text[64];
             snprintf(text, sizeof(text), "Setting REPLAY_COUNT=%i", count);
             MetaBaseLog(text);
@@ -317,6 +316,7 @@ static bool makePicon(ReplayRequest *request, char *recordPath)
 
 DWORD WINAPI ReplayMarkThread(void *)
 {
+    MetaBaseMarkReplayThread();
     ReplayQueueInit();
     InterlockedIncrement(&g_threadCount);
     InterlockedExchange(&g_replayRunning, 1);

@@ -306,6 +306,7 @@ int32_t MetaBaseOutputReport(char *game, int32_t mode)
 
 extern "C" QELAPI int32_t qelOutputReport(char *game, int32_t mode)
 {
+    MetaBaseUse use;
     try {
         return MetaBaseOutputReport(game, mode);
     } catch (CSQLite3Exception &e) {

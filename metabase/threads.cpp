@@ -60,23 +60,40 @@ static void traceThreadCount()
     MetaBaseLog(text);
 }
 
-// Waits for a thread to end (99 polls of 5 ms), else terminates it.
-static void CloseNamedThread(HANDLE *handle, const char *name, volatile LONG *running)
+// Where each worker thread stands towards the shared connection.
+static volatile LONG g_replayUse = MB_WORKER_OUTSIDE;
+static volatile LONG g_recordUse = MB_WORKER_OUTSIDE;
+
+// Longest a thread is let finish a metabase call before it is terminated:
+// two of the engine's 60 s busy waits and a margin.
+static const DWORD kLongestCallMs = 125000;
+
+// Waits for a thread to end (99 polls of 5 ms), else terminates it. A
+// thread inside a metabase call is let finish it first: terminated there
+// it would keep the connection held (or the engine's own lock) for good.
+static void CloseNamedThread(HANDLE *handle, const char *name, volatile LONG *running, volatile LONG *use)
 {
     if (!*handle)
         return;
     HANDLE h = *handle;
     uint32_t code = STILL_ACTIVE;
+    DWORD start = GetTickCount();
     for (int poll = 0; poll < 99; poll++) {
         Sleep(5);
         if (!koOSGetExitCodeThread(h, &code, name) || code != STILL_ACTIVE)
             break;
+        if (*use != MB_WORKER_OUTSIDE && GetTickCount() - start < kLongestCallMs)
+            poll = 0;
     }
     if (code == STILL_ACTIVE) {
         ErrFmtOut(KO_LEVEL_CAUTION, 0, 0, "CAUTION(qeliFsql): %s\n", "Unable to close thread, terminating");
         ErrFmtOut(KO_LEVEL_CAUTION, 0, 0, "CAUTION(qeliFsql): %s\n", name);
         koOSTerminateThread(h, 0, name);
         WaitForSingleObject(h, 1000);
+        // its last state stands now that it is gone
+        if (*use == MB_WORKER_HOLDING)
+            MetaBaseHoldAbandoned();
+        InterlockedExchange(use, MB_WORKER_OUTSIDE);
         // it never reached its own end: let it start again
         InterlockedExchange(running, 0);
     }
@@ -85,6 +102,11 @@ static void CloseNamedThread(HANDLE *handle, const char *name, volatile LONG *ru
     char text[128];
     snprintf(text, sizeof(text), "Shutting down named thread (%s)", name);
     MetaBaseLog(text);
+}
+
+void MetaBaseMarkReplayThread(void)
+{
+    MetaBaseMarkWorker(&g_replayUse);
 }
 
 void StartReplayMarkThread(void)
@@ -125,6 +147,7 @@ void StartRecordStateThread(void)
 
 void MetaBaseStartInternalThreads(void)
 {
+    MetaBaseLetGo letGo;
     ensureInit();
     EnterCriticalSection(&g_startLock);
     InterlockedExchange(&g_stopFlag, 0);
@@ -139,10 +162,11 @@ void MetaBaseStartInternalThreads(void)
 // set while the thread was not running).
 void RestartReplayMarkThread(void)
 {
+    MetaBaseLetGo letGo;
     ensureInit();
     EnterCriticalSection(&g_startLock);
     if (g_replayThread && g_replayRunning == 0)
-        CloseNamedThread(&g_replayThread, "ReplayMarkThread", &g_replayRunning);
+        CloseNamedThread(&g_replayThread, "ReplayMarkThread", &g_replayRunning, &g_replayUse);
     LeaveCriticalSection(&g_startLock);
     StartReplayMarkThread();
 }
@@ -154,13 +178,15 @@ bool ReplayThreadActive(void)
 
 extern "C" void MetaBaseStopInternalThreads(void)
 {
+    // never waits for the threads while this one holds the connection
+    MetaBaseLetGo letGo;
     ensureInit();
     EnterCriticalSection(&g_startLock);
     InterlockedExchange(&g_stopFlag, 1);
     SetEvent(g_stopEvent);
     Sleep(25);
-    CloseNamedThread(&g_recordThread, "RecordStateThread", &g_recordRunning);
-    CloseNamedThread(&g_replayThread, "ReplayMarkThread", &g_replayRunning);
+    CloseNamedThread(&g_recordThread, "RecordStateThread", &g_recordRunning, &g_recordUse);
+    CloseNamedThread(&g_replayThread, "ReplayMarkThread", &g_replayRunning, &g_replayUse);
     // Marks still queued keep their requests: the next replay thread makes
     // their icons, so a stop and restart loses none.
     ResetEvent(g_stopEvent);
@@ -183,10 +209,17 @@ void MetaBaseAskName(char *name)
     name[n] = 0;
 }
 
-// One pass of the record-state thread.
+static bool tableExistsNow(const char *table)
+{
+    MetaBaseUse use;
+    return MetaBaseTableExists(table);
+}
+
+// One pass of the record-state thread. The connection is held only for
+// its metabase calls, never through its waits and channel requests.
 static void recordStatePass(char *firstPlay)
 {
-    if (!g_metaBase.isOpen()) {
+    if (!MetaBaseOpenNow()) {
         MetaBaseStopWait(100);
         return;
     }
@@ -200,7 +233,7 @@ static void recordStatePass(char *firstPlay)
         if (MetaBaseStopWait(33))
             return;
         if (g_recordStartPosition == -1) {
-            if (firstPlay[0] && MetaBaseTableExists(firstPlay)) {
+            if (firstPlay[0] && tableExistsNow(firstPlay)) {
                 int32_t position = qelGetPosition(1);
                 g_recordStartPosition = position;
                 g_currentRecordPosition = position;
@@ -217,6 +250,7 @@ static void recordStatePass(char *firstPlay)
 
 DWORD WINAPI RecordStateThread(void *)
 {
+    MetaBaseMarkWorker(&g_recordUse);
     InterlockedIncrement(&g_threadCount);
     InterlockedExchange(&g_recordRunning, 1);
     traceThreadCount();

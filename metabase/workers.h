@@ -51,6 +51,9 @@ int ReplayQueuePost(ReplayRequest *request);
 ReplayRequest *ReplayQueueTake(void);
 
 DWORD WINAPI ReplayMarkThread(void *);
+// Called by the replay-mark thread as it starts: its stop then sees when
+// it is inside a metabase call.
+void MetaBaseMarkReplayThread(void);
 DWORD WINAPI RecordStateThread(void *);
 extern volatile LONG g_replayRunning;
 extern volatile LONG g_recordRunning;

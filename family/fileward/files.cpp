@@ -12,16 +12,15 @@ extern "C" MFHANDLE mfOpen(const char *name, uint32_t access, uint32_t share, vo
 {
     if (!name || !name[0] || strlen(name) >= MAX_PATH)
         return 0;
-    HANDLE h = CreateFileA(name, access, share, (LPSECURITY_ATTRIBUTES)security, creation,
-                           flags ? flags : FILE_ATTRIBUTE_NORMAL, (HANDLE)templ);
-    if (h == INVALID_HANDLE_VALUE)
+    UniqueFile h(CreateFileA(name, access, share, (LPSECURITY_ATTRIBUTES)security, creation,
+                             flags ? flags : FILE_ATTRIBUTE_NORMAL, (HANDLE)templ));
+    if (!h)
         return 0;
     MediaFile *f = new MediaFile();
-    f->file = h;
+    f->file = std::move(h);
     strcpy(f->path, name);
-    AcquireSRWLockExclusive(&g_lock);
+    SrwLockGuard lock(&g_lock, SrwLockGuard::exclusive);
     g_open.insert(f);
-    ReleaseSRWLockExclusive(&g_lock);
     return (MFHANDLE)f;
 }
 
@@ -30,43 +29,40 @@ extern "C" int32_t mfClose(MFHANDLE *handle)
     if (!handle || !*handle)
         return -1;
     MediaFile *f = (MediaFile *)*handle;
-    AcquireSRWLockExclusive(&g_lock);
-    bool known = g_open.erase(f) > 0;
-    ReleaseSRWLockExclusive(&g_lock);
+    bool known;
+    {
+        SrwLockGuard lock(&g_lock, SrwLockGuard::exclusive);
+        known = g_open.erase(f) > 0;
+    }
     *handle = 0;
     if (!known)
         return -1;
-    CloseHandle(f->file);
     delete f;
     return 0;
 }
 
 extern "C" int32_t mfCloseAll(void)
 {
-    AcquireSRWLockExclusive(&g_lock);
     std::set<MediaFile *> all;
-    all.swap(g_open);
-    ReleaseSRWLockExclusive(&g_lock);
-    for (MediaFile *f : all) {
-        CloseHandle(f->file);
-        delete f;
+    {
+        SrwLockGuard lock(&g_lock, SrwLockGuard::exclusive);
+        all.swap(g_open);
     }
+    for (MediaFile *f : all)
+        delete f;
     return (int32_t)all.size();
 }
 
 extern "C" int32_t mfOpenCount(void)
 {
-    AcquireSRWLockShared(&g_lock);
-    int32_t n = (int32_t)g_open.size();
-    ReleaseSRWLockShared(&g_lock);
-    return n;
+    SrwLockGuard lock(&g_lock, SrwLockGuard::shared);
+    return (int32_t)g_open.size();
 }
 
 MediaFile *mfLookup(MFHANDLE handle)
 {
     MediaFile *f = (MediaFile *)handle;
-    AcquireSRWLockShared(&g_lock);
+    SrwLockGuard lock(&g_lock, SrwLockGuard::shared);
     bool known = f && g_open.count(f) > 0;
-    ReleaseSRWLockShared(&g_lock);
     return known ? f : nullptr;
 }

@@ -3,10 +3,11 @@
 #define FILEWARD_INTERNAL_H
 
 #include "fileward.h"
+#include "scoped.h"
 #include <windows.h>
 
 struct MediaFile {
-    HANDLE file;
+    UniqueFile file;        // closed when the record is deleted
     char path[MAX_PATH];
     bool parsed;            // headers read (once, on first question)
     bool valid;             // the headers made sense

@@ -252,7 +252,7 @@ void mfParse(MediaFile *f)
     f->parsed = true;
     std::vector<uint8_t> front;
     uint64_t size = 0;
-    if (!readFront(f->file, front, &size))
+    if (!readFront(f->file.get(), front, &size))
         return;
     memset(&f->info, 0, sizeof(f->info));
     memset(&f->video, 0, sizeof(f->video));

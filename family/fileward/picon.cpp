@@ -3,6 +3,7 @@
 // descriptor) whose frames lie, as raw 4:2:2 video, in the data file beside
 // it (the header's name with ".yuv").
 #include "fileward.h"
+#include "scoped.h"
 #include <windows.h>
 #include <wincodec.h>
 #include <stdio.h>
@@ -185,17 +186,17 @@ extern "C" int32_t mfCreatePiconMF(MFHANDLE *, const char *recordFile, const cha
     int32_t frameNo = last > first ? first + (last - first) / 2 : first;
     size_t frameBytes = (size_t)w * hh * 2;
     std::string data = dataPath(recordFile);
-    HANDLE f = CreateFileA(data.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (f == INVALID_HANDLE_VALUE)
+    UniqueFile f(CreateFileA(data.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL));
+    if (!f)
         return MF_PICON_BADFILE;
     std::vector<uint8_t> frame(frameBytes);
     LARGE_INTEGER at;
     at.QuadPart = (LONGLONG)frameNo * (LONGLONG)frameBytes;
     DWORD got = 0;
-    bool read = SetFilePointerEx(f, at, NULL, FILE_BEGIN) &&
-                ReadFile(f, frame.data(), (DWORD)frameBytes, &got, NULL) && got == frameBytes;
-    CloseHandle(f);
+    bool read = SetFilePointerEx(f.get(), at, NULL, FILE_BEGIN) &&
+                ReadFile(f.get(), frame.data(), (DWORD)frameBytes, &got, NULL) && got == frameBytes;
+    f.reset(); // not held while the picture is made
     if (!read)
         return MF_PICON_NOFRAME; // not recorded (yet)
 

@@ -1,6 +1,7 @@
 // Configuration store on the registry: root -1 is this program's base key.
 #include "koutil.h"
 #include "koutil_internal.h"
+#include "scoped.h"
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -26,13 +27,13 @@ static bool fullKeyPath(const char *key, char *out, size_t size)
     return n > 0 && (size_t)n < size;
 }
 
-static HKEY openKey(int root, const char *key, bool create)
+static UniqueKey openKey(int root, const char *key, bool create)
 {
     if (root != KO_ROOT_PROGRAM)
-        return NULL;
+        return UniqueKey();
     char path[1024];
     if (!fullKeyPath(key, path, sizeof(path)))
-        return NULL;
+        return UniqueKey();
     HKEY h = NULL;
     LONG rc;
     if (create)
@@ -40,7 +41,7 @@ static HKEY openKey(int root, const char *key, bool create)
                              KEY_READ | KEY_WRITE, NULL, &h, NULL);
     else
         rc = RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &h);
-    return rc == ERROR_SUCCESS ? h : NULL;
+    return UniqueKey(rc == ERROR_SUCCESS ? h : NULL);
 }
 
 extern "C" int koCFGValueDword(int root, const char *key, const char *name,
@@ -48,22 +49,21 @@ extern "C" int koCFGValueDword(int root, const char *key, const char *name,
 {
     if (!value || !name)
         return 1;
-    HKEY h = openKey(root, key, direction == KO_CFG_WRITE);
+    UniqueKey h = openKey(root, key, direction == KO_CFG_WRITE);
     if (!h)
         return 1;
     LONG rc;
     if (direction == KO_CFG_WRITE) {
         DWORD v = *value;
-        rc = RegSetValueExA(h, name, 0, REG_DWORD, (const BYTE *)&v, sizeof(v));
+        rc = RegSetValueExA(h.get(), name, 0, REG_DWORD, (const BYTE *)&v, sizeof(v));
     } else {
         DWORD type = 0, v = 0, len = sizeof(v);
-        rc = RegQueryValueExA(h, name, NULL, &type, (BYTE *)&v, &len);
+        rc = RegQueryValueExA(h.get(), name, NULL, &type, (BYTE *)&v, &len);
         if (rc == ERROR_SUCCESS && type == REG_DWORD && len == sizeof(v))
             *value = v;
         else if (rc == ERROR_SUCCESS)
             rc = ERROR_INVALID_DATA;
     }
-    RegCloseKey(h);
     return rc == ERROR_SUCCESS ? 0 : 1;
 }
 
@@ -72,31 +72,27 @@ extern "C" int koCFGValueString(int root, const char *key, const char *name,
 {
     if (!buffer || !name || size == 0)
         return 1;
-    HKEY h = openKey(root, key, direction == KO_CFG_WRITE);
+    UniqueKey h = openKey(root, key, direction == KO_CFG_WRITE);
     if (!h)
         return 1;
     LONG rc;
     if (direction == KO_CFG_WRITE) {
         size_t len = strnlen(buffer, size);
         char *tmp = (char *)malloc(len + 1);
-        if (!tmp) {
-            RegCloseKey(h);
+        if (!tmp)
             return 1;
-        }
         memcpy(tmp, buffer, len);
         tmp[len] = 0;
-        rc = RegSetValueExA(h, name, 0, REG_SZ, (const BYTE *)tmp, (DWORD)len + 1);
+        rc = RegSetValueExA(h.get(), name, 0, REG_SZ, (const BYTE *)tmp, (DWORD)len + 1);
         free(tmp);
     } else {
         DWORD type = 0, len = 0;
-        rc = RegQueryValueExA(h, name, NULL, &type, NULL, &len);
+        rc = RegQueryValueExA(h.get(), name, NULL, &type, NULL, &len);
         if (rc == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ)) {
             char *tmp = (char *)malloc(len + 1);
-            if (!tmp) {
-                RegCloseKey(h);
+            if (!tmp)
                 return 1;
-            }
-            rc = RegQueryValueExA(h, name, NULL, &type, (BYTE *)tmp, &len);
+            rc = RegQueryValueExA(h.get(), name, NULL, &type, (BYTE *)tmp, &len);
             if (rc == ERROR_SUCCESS) {
                 tmp[len] = 0;
                 size_t n = strlen(tmp);
@@ -110,27 +106,20 @@ extern "C" int koCFGValueString(int root, const char *key, const char *name,
             rc = ERROR_INVALID_DATA;
         }
     }
-    RegCloseKey(h);
     return rc == ERROR_SUCCESS ? 0 : 1;
 }
 
 extern "C" int koCFGKeyExists(int root, const char *key)
 {
-    HKEY h = openKey(root, key, false);
-    if (!h)
-        return 0;
-    RegCloseKey(h);
-    return 1;
+    return openKey(root, key, false) ? 1 : 0;
 }
 
 extern "C" int koCFGSave(int root, int /*flags*/)
 {
-    HKEY h = openKey(root, "", true);
+    UniqueKey h = openKey(root, "", true);
     if (!h)
         return 1;
-    LONG rc = RegFlushKey(h);
-    RegCloseKey(h);
-    return rc == ERROR_SUCCESS ? 0 : 1;
+    return RegFlushKey(h.get()) == ERROR_SUCCESS ? 0 : 1;
 }
 
 extern "C" int koCFGDefaultQEL(int root)

@@ -1,5 +1,6 @@
 // File search by an absolute pattern, and the local time.
 #include "koutil.h"
+#include "scoped.h"
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -9,8 +10,8 @@ extern "C" int koOSFindFiles(const char *pattern, KO_FILE_VISIT visit, void *con
     if (!pattern || !*pattern)
         return 0;
     WIN32_FIND_DATAA data;
-    HANDLE h = FindFirstFileA(pattern, &data);
-    if (h == INVALID_HANDLE_VALUE)
+    UniqueFind h(FindFirstFileA(pattern, &data));
+    if (!h)
         return 0;
     int count = 0;
     do {
@@ -19,8 +20,7 @@ extern "C" int koOSFindFiles(const char *pattern, KO_FILE_VISIT visit, void *con
         count++;
         if (visit && visit(data.cFileName, context) != 0)
             break;
-    } while (FindNextFileA(h, &data));
-    FindClose(h);
+    } while (FindNextFileA(h.get(), &data));
     return count;
 }
 

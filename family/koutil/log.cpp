@@ -3,6 +3,7 @@
 // sharing so several processes can write to it.
 #include "koutil.h"
 #include "koutil_internal.h"
+#include "scoped.h"
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -31,7 +32,7 @@ static void logPath(char *out, size_t size)
 static void writeEntry(const char *text, size_t len)
 {
     InitOnceExecuteOnce(&g_logOnce, initLogLock, NULL, NULL);
-    EnterCriticalSection(&g_logLock);
+    CritSecLock lock(&g_logLock);
     if (g_logFile == INVALID_HANDLE_VALUE) {
         char path[MAX_PATH];
         logPath(path, sizeof(path));
@@ -42,7 +43,6 @@ static void writeEntry(const char *text, size_t len)
         DWORD written = 0;
         WriteFile(g_logFile, text, (DWORD)len, &written, NULL);
     }
-    LeaveCriticalSection(&g_logLock);
 }
 
 // Formats into a heap buffer of the exact size.
@@ -117,11 +117,10 @@ extern "C" void _DbgOut(const char *format, ...)
 extern "C" void ErrLogClose(void)
 {
     InitOnceExecuteOnce(&g_logOnce, initLogLock, NULL, NULL);
-    EnterCriticalSection(&g_logLock);
+    CritSecLock lock(&g_logLock);
     if (g_logFile != INVALID_HANDLE_VALUE) {
         FlushFileBuffers(g_logFile);
         CloseHandle(g_logFile);
         g_logFile = INVALID_HANDLE_VALUE;
     }
-    LeaveCriticalSection(&g_logLock);
 }

@@ -3,6 +3,7 @@
 // backslash-separated path; sibling keys may share a name (a rename can
 // make them so), and a path step then names the first of them.
 #include "koutil.h"
+#include "scoped.h"
 #include <stdio.h>
 #include <string.h>
 #include <string>
@@ -248,15 +249,14 @@ extern "C" int koCFGClose(KOCFGSTORE store, int write)
     if (write) {
         std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
         writeNode(out, s->root, 0);
-        HANDLE h = CreateFileA(s->path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, NULL);
-        if (h == INVALID_HANDLE_VALUE) {
+        UniqueFile h(CreateFileA(s->path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, NULL));
+        if (!h) {
             rc = -1;
         } else {
             DWORD done = 0;
-            if (!WriteFile(h, out.data(), (DWORD)out.size(), &done, NULL) || done != out.size())
+            if (!WriteFile(h.get(), out.data(), (DWORD)out.size(), &done, NULL) || done != out.size())
                 rc = -1;
-            CloseHandle(h);
         }
     }
     delete s;

@@ -100,15 +100,29 @@ bool CSQLite3DataBase::tableExists(const char *table)
 
 int CSQLite3DataBase::execDML(const char *sql)
 {
+    return execDML(sql, nullptr);
+}
+
+int CSQLite3DataBase::execDML(const char *sql, std::string *error)
+{
     checkDB();
-    char *error = nullptr;
-    int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error);
+    char *message = nullptr;
+    int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
+        // the engine's own copy of its message: another thread's call on
+        // the connection may already have replaced sqlite3_errmsg's
         if (error)
-            sqlite3_free(error);
+            *error = CSQLite3Exception(rc, message, false).errorMessage();
+        if (message)
+            sqlite3_free(message);
         return -1;
     }
     return sqlite3_changes(m_db);
+}
+
+bool CSQLite3DataBase::inTransaction() const
+{
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
 }
 
 CSQLite3Query CSQLite3DataBase::execQuery(const char *sql)

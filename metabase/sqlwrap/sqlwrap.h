@@ -5,6 +5,7 @@
 #define SQLWRAP_H
 
 #include <stdarg.h>
+#include <string>
 #include "sqlite3.h"
 
 #define CPPSQLITE_ERROR 1000
@@ -185,6 +186,11 @@ public:
 
     bool tableExists(const char *table);
     int execDML(const char *sql);
+    // The same; a failure's text, worded as the exception words it, goes
+    // into *error.
+    int execDML(const char *sql, std::string *error);
+    // True while the connection is inside a transaction.
+    bool inTransaction() const;
     CSQLite3Query execQuery(const char *sql);
     int execScalar(const char *sql);
     CSQLite3Table getTable(const char *sql);

@@ -1,5 +1,6 @@
 // The journal of received calls, shared by threads and processes.
 #include "modscript.h"
+#include "scoped.h"
 #include <windows.h>
 #include <ctype.h>
 #include <stdio.h>
@@ -54,18 +55,12 @@ void modJournal(const char *entry, int argCount, const int64_t *args, const Orve
     }
     line += '\n';
 
-    HANDLE mutex = CreateMutexA(NULL, FALSE, "Local\\qelModuleJournal");
-    if (mutex)
-        WaitForSingleObject(mutex, 10000);   // abandoned counts as owned
-    HANDLE f = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (f != INVALID_HANDLE_VALUE) {
+    UniqueHandle mutex(CreateMutexA(NULL, FALSE, "Local\\qelModuleJournal"));
+    MutexLock held(mutex.get(), 10000);
+    UniqueFile f(CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL));
+    if (f) {
         DWORD put = 0;
-        WriteFile(f, line.data(), (DWORD)line.size(), &put, NULL);
-        CloseHandle(f);
-    }
-    if (mutex) {
-        ReleaseMutex(mutex);
-        CloseHandle(mutex);
+        WriteFile(f.get(), line.data(), (DWORD)line.size(), &put, NULL);
     }
 }

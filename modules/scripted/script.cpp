@@ -1,6 +1,7 @@
 // Scripted answers: the control file named by QEL_MODULE_SCRIPT, read again
 // whenever its size or time changes.
 #include "modscript.h"
+#include "scoped.h"
 #include <windows.h>
 #include <stdexcept>
 #include <stdio.h>
@@ -110,14 +111,14 @@ void refresh(ScriptState &s)
         CompareFileTime(&info.ftLastWriteTime, &s.time) == 0)
         return;
     std::string text;
-    HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                           OPEN_EXISTING, 0, NULL);
-    if (f != INVALID_HANDLE_VALUE) {
+    UniqueFile f(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                             OPEN_EXISTING, 0, NULL));
+    if (f) {
         char buf[4096];
         DWORD got = 0;
-        while (ReadFile(f, buf, sizeof(buf), &got, NULL) && got > 0)
+        while (ReadFile(f.get(), buf, sizeof(buf), &got, NULL) && got > 0)
             text.append(buf, got);
-        CloseHandle(f);
+        f.reset();
     }
     parse(text, s.rules);
     s.path = path;
@@ -129,21 +130,18 @@ void refresh(ScriptState &s)
 bool find(const char *entry, bool useArg, int64_t arg, Rule *out)
 {
     ScriptState &s = state();
-    EnterCriticalSection(&s.lock);
+    CritSecLock lock(&s.lock);
     refresh(s);
     const std::string me = modFileName();
-    bool found = false;
     for (const Rule &r : s.rules) {
         if (r.entry != entry || (r.module != "*" && r.module != me))
             continue;
         if (r.hasArg && (!useArg || r.arg != arg))
             continue;
         *out = r;
-        found = true;
-        break;
+        return true;
     }
-    LeaveCriticalSection(&s.lock);
-    return found;
+    return false;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Writing the simulated recorder's record file (see recordfile.h).
 #include "recordfile.h"
+#include "scoped.h"
 #include <stdio.h>
 #include <string.h>
 #include <vector>
@@ -37,13 +38,11 @@ static bool writeHeader(const SimRecordFile *f)
                      "FWDESC 1\nvideo 1\nwidth %d\nheight -%d\nbits 16\nfourcc UYVY\n"
                      "rate %u\nscale %u\nframes %d\n",
                      SIMREC_FRAME_WIDTH, SIMREC_FRAME_HEIGHT, f->rate, f->scale, f->frames);
-    HANDLE h = createRetrying(f->header, FILE_SHARE_READ | FILE_SHARE_DELETE);
-    if (h == INVALID_HANDLE_VALUE)
+    UniqueFile h(createRetrying(f->header, FILE_SHARE_READ | FILE_SHARE_DELETE));
+    if (!h)
         return false;
     DWORD done = 0;
-    bool ok = WriteFile(h, text, (DWORD)n, &done, NULL) && done == (DWORD)n;
-    CloseHandle(h);
-    return ok;
+    return WriteFile(h.get(), text, (DWORD)n, &done, NULL) && done == (DWORD)n;
 }
 
 int simRecordFileLuma(int32_t frame)

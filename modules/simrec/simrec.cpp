@@ -4,6 +4,7 @@
 #include "recording.h"
 #include "simapi.h"
 #include "simlib.h"
+#include "scoped.h"
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -19,11 +20,6 @@ namespace {
 struct LockInit {
     LockInit() { InitializeCriticalSection(&s_lock); }
 } s_lockInit;
-
-struct Guard {
-    Guard() { EnterCriticalSection(&s_lock); }
-    ~Guard() { LeaveCriticalSection(&s_lock); }
-};
 } // namespace
 
 // ksync.dll beside this module gives the family's clock.
@@ -72,7 +68,7 @@ static void resetChannel(SimChannel *c, int index)
 
 void simSetup(int count)
 {
-    Guard g;
+    CritSecLock lock(&s_lock);
     if (count < 0)
         count = 0;
     if (count > SIM_MAX_CHANNELS)
@@ -123,7 +119,7 @@ static SimChannel *channelOf(int64_t handle)
 
 int64_t simOpen(int32_t sub)
 {
-    Guard g;
+    CritSecLock lock(&s_lock);
     if (sub < 0 || sub >= s_count)
         return -1;
     s_channels[sub].open = true;
@@ -137,7 +133,7 @@ int32_t simConfigure(int32_t sub)
 
 int32_t simClose(int64_t handle)
 {
-    Guard g;
+    CritSecLock lock(&s_lock);
     SimChannel *c = channelOf(handle);
     if (!c)
         return -1;
@@ -216,7 +212,7 @@ int32_t simCmd(int64_t handle, Orvex *r)
 {
     if (!r)
         return -1;
-    Guard g;
+    CritSecLock lock(&s_lock);
     SimChannel *c = channelOf(handle);
     if (!c)
         return -1;

@@ -304,6 +304,30 @@ TEST_F(MetaBaseCmd, FindRemoveRenameAndDefaults)
     EXPECT_EQ(sqlTagRows(path, "Game1?Play1$").size(), 74u);
 }
 
+// 168 without an old name renames nothing (an empty search would match the
+// first table); 161 with a negative index finds nothing.
+TEST_F(MetaBaseCmd, RenameWithoutOldNameAndNegativeIndex)
+{
+    ASSERT_EQ(addSports("Game1?Play1"), 1);
+    const std::vector<std::string> tables = sqlTables(path);
+    for (const char *text : {"Zz?x$", "Zz?x", "Q", ""}) {
+        SCOPED_TRACE(text);
+        Orvex ren = mbRecord(ctSetValue, gsMBFileRename, text);
+        ren.dwPosition = 5;
+        EXPECT_EQ(qelMetaBaseCmd(&ren), 0);
+        EXPECT_EQ(ren.dwPosition, 0);
+        EXPECT_EQ(sqlTables(path), tables);
+    }
+    for (int32_t index : {-1, -7}) {
+        Orvex f = mbRecord(ctGetValue, gsMBFileName, "Game1?Play");
+        f.dwPosition = index;
+        f.dwStart = 1;
+        f.dwEnd = 0;
+        EXPECT_EQ(qelMetaBaseCmd(&f), -1) << index;
+        EXPECT_EQ(f.dwPosition, -1) << index;
+    }
+}
+
 TEST_F(MetaBaseCmd, NameOpenCloseAndTheDatedFile)
 {
     Orvex n = mbRecord(ctGetValue, gsMBName, "");

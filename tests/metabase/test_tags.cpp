@@ -2,6 +2,7 @@
 #include "mbtest.h"
 #include <windows.h>
 #include <regex>
+#include <stdint.h>
 #include <string.h>
 #include "sqlite3.h"
 
@@ -233,6 +234,37 @@ TEST_F(MetaBaseTags, CountAndFindWithFilters)
     EXPECT_EQ(qelMetaBaseFileName(0, name, sub, suffix, "", 0, 0), -1);
     // the count opens the game's file by name
     EXPECT_EQ(qelMetaBaseFileCount("T1", "Play", "", "", 1, 0), 2);
+}
+
+// An empty search text is in every name, a negative index before every
+// table: neither may pick one.
+TEST_F(MetaBaseTags, EmptySearchAndIndicesOutOfRange)
+{
+    add("A1", "x");
+    add("A1", "y");
+    const std::vector<std::string> tables = sqlTables(path);
+    EXPECT_EQ(qelMetaBaseFileRename("", "Zz"), 0);
+    EXPECT_EQ(sqlTables(path), tables);
+
+    struct {
+        int32_t index;
+        const char *name;
+        int32_t fileMode;
+        int32_t answer;
+    } cases[] = {
+        {-5, "A1", 0, -1}, {-1, "A1", 0, -1}, {INT32_MIN, "A1", 0, -1},
+        {3, "A1", 0, -1},  {2, "A1", 0, 2}, // the table count itself answers the count
+        {-1, "", 1, -1},   {5, "", 1, 1},   // file mode: the count of files, no name
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.index);
+        char name[260], sub[260] = "keep", suffix[260] = "keep";
+        strcpy(name, c.name);
+        EXPECT_EQ(qelMetaBaseFileName(c.index, name, sub, suffix, "", 0, c.fileMode), c.answer);
+        EXPECT_STREQ(name, c.name);
+        EXPECT_STREQ(sub, "keep");
+        EXPECT_STREQ(suffix, "keep");
+    }
 }
 
 static int execOther(const std::string &path, const char *sql, int busyMs = 2000)

@@ -402,3 +402,50 @@ TEST(ReplayMarks, TwoThreadsNeverShareANumber)
     EXPECT_EQ(rows[0][0], "20");
     EXPECT_EQ(rows[0][1], "20");
 }
+
+static DWORD WINAPI closeMetaBase(void *)
+{
+    qelMetaBaseClose();
+    return 0;
+}
+
+// The record-state thread waits in the engine (another connection holds the
+// file locked) when the metabase is closed: the close lets it finish that
+// call instead of terminating it there, and the library goes on afterwards.
+TEST(WorkerThreads, ACloseWaitsForAThreadInsideAMetabaseCall)
+{
+    newGame("Game1");
+    addPlay("Game1", 1);
+    startRecording();
+    char path[260];
+    snprintf(path, sizeof(path), "%s", metabasePath().c_str());
+    // threads stopped, the file open again: the record-state thread's first
+    // pass will look for the first play's table
+    ASSERT_EQ(qelMetaBaseClose(), 0);
+    ASSERT_EQ(qelMetaBaseOpen(path), 1);
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(path, &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+    tsClearLog();
+    Orvex start = mbRecord(ctSetValue, gsMBReplayMark, ""); // starts the threads, touches no table
+    start.dwEnd = 1;
+    ASSERT_EQ(qelMetaBaseCmd(&start), 0);
+    Sleep(500); // the thread's pass is in its busy wait now
+
+    DWORD t0 = GetTickCount();
+    HANDLE closing = CreateThread(nullptr, 0, closeMetaBase, nullptr, 0, nullptr);
+    EXPECT_EQ(WaitForSingleObject(closing, 1500), (DWORD)WAIT_TIMEOUT); // waits for the thread's call
+    sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    // a hang detector: a terminated call would keep the engine's lock
+    ASSERT_EQ(WaitForSingleObject(closing, 30000), (DWORD)WAIT_OBJECT_0) << tsLogText();
+    CloseHandle(closing);
+    EXPECT_GE(GetTickCount() - t0, 1400u);
+    EXPECT_EQ(tsLogCount("Unable to close thread, terminating"), 0) << tsLogText();
+    EXPECT_EQ(tsLogCount("Shutting down named thread (RecordStateThread)"), 1);
+
+    ASSERT_EQ(qelMetaBaseOpen(path), 1);
+    EXPECT_EQ(qelMetaBaseSetTag("Game1?Play1$", "AFTER", "", 1, 2), 0);
+    EXPECT_EQ(intTag("Game1?Play1$", "AFTER"), "1");
+    stopRecording();
+}

@@ -1,7 +1,8 @@
 // Second process of the pipe tests.
-//   pipehost serve [--env N=V]... [--stop EVENT] [--life MS]
+//   pipehost serve [--env N=V]... [--stop EVENT] [--life MS] [--media DIR]
 //       an ordinary host with EnableAppPipeServer set: qelInit makes it a
 //       pipe server; it quits when the named event is set or after MS.
+//       DIR is the media folder of its metabase.
 //   pipehost client [--env N=V]... [--count N] [--channel C]
 //       a pipe client: opens the channel, sends N GetState records and a
 //       stamped value request, checks every reply; exit code 0 when all
@@ -11,6 +12,12 @@
 //       for channel 0 (stamped "flood #i" at +900 of the text) on one
 //       connection, keeps the connection MS long and reports whether the
 //       server dropped it.
+//   pipehost mbload --name W [--life MS]
+//       a pipe client writing into the server's metabase "Load" for MS:
+//       by turns it adds the table Load?W<n>$ (163) and sets the integer
+//       tag W of Load?Tags$ to n (166, type learnt from the row). It
+//       prints each table whose add answered success and the last value
+//       whose write found its row.
 #include "qel.h"
 #include "koutil.h"
 #include <windows.h>
@@ -18,13 +25,18 @@
 #include <stdlib.h>
 #include <string.h>
 
-static int serve(const char *stopName, DWORD lifeMs)
+static int serve(const char *stopName, DWORD lifeMs, const char *media)
 {
     // A store of defaults with the pipe server switched on: the store
     // probes of the initialisation then find every key they look for.
     koCFGDefaultQEL(KO_ROOT_PROGRAM);
     uint32_t on = 1;
     koCFGValueDword(KO_ROOT_PROGRAM, "QEL\\Config", "EnableAppPipeServer", &on, KO_CFG_WRITE);
+    if (media) {
+        char dir[260];
+        snprintf(dir, sizeof(dir), "%s", media);
+        koCFGValueString(KO_ROOT_PROGRAM, "QEL\\Internal1", "Dir", dir, sizeof(dir), KO_CFG_WRITE);
+    }
     HANDLE stop = CreateEventA(NULL, TRUE, FALSE, stopName);
     int32_t rc = qelInit();
     printf("serve: qelInit %ld inprocess %ld\n", (long)rc, (long)qelIsInProcess());
@@ -108,9 +120,59 @@ static int flood(int count, DWORD holdMs)
     return 0;
 }
 
+static int metabaseLoad(const char *name, DWORD lifeMs)
+{
+    if (qelInit() != 0 || qelIsInProcess() != 0 || qelOpen(0) != 0) {
+        printf("mbload: not a pipe client of channel 0\n");
+        return 2;
+    }
+    int adds = 0, addsFailed = 0, tags = 0, tagsFailed = 0, broken = 0;
+    int32_t last = -1;
+    DWORD start = GetTickCount();
+    for (int32_t n = 0; GetTickCount() - start < lifeMs; n++) {
+        Orvex r;
+        InitCmdRecord(&r, ctSetValue);
+        char *text = (char *)&r + ORVEX_TEXT_OFFSET;
+        if (n % 2 == 0) {
+            r.dwCmdAlt = gsMBFileAdd;
+            r.dwPosition = 0;
+            r.dwEnd = 1;
+            snprintf(text, 64, "Load?%s%d", name, (int)n);
+        } else {
+            r.dwCmdAlt = gsMBSetTag;
+            r.lSpeed = 0;
+            r.dwStart = 0;
+            snprintf(text, 64, "Load?Tags$,%s=%d", name, (int)n);
+        }
+        if (qelCmd(0, &r) != 0) {
+            broken++;
+            continue;
+        }
+        // only the record carries the answer: -1 in dwPosition is a failure
+        if (n % 2 == 0) {
+            if (r.dwPosition == -1) {
+                addsFailed++;
+            } else {
+                adds++;
+                printf("table Load?%s%d$\n", name, (int)n);
+            }
+        } else if (r.dwPosition == -1) {
+            tagsFailed++;
+        } else {
+            tags++;
+            last = n;
+        }
+    }
+    qelClose(0);
+    qelQuit();
+    printf("last %s %d\nadds %d/%d tags %d/%d broken %d\n", name, (int)last, adds, adds + addsFailed, tags,
+           tags + tagsFailed, broken);
+    return broken ? 1 : 0;
+}
+
 int main(int argc, char **argv)
 {
-    const char *stopName = "";
+    const char *stopName = "", *media = nullptr, *name = "W";
     DWORD lifeMs = 60000;
     int count = 20;
     int32_t channel = 0;
@@ -132,14 +194,20 @@ int main(int argc, char **argv)
             channel = atoi(argv[i + 1]);
         } else if (strcmp(argv[i], "--hold") == 0) {
             holdMs = (DWORD)strtoul(argv[i + 1], NULL, 10);
+        } else if (strcmp(argv[i], "--media") == 0) {
+            media = argv[i + 1];
+        } else if (strcmp(argv[i], "--name") == 0) {
+            name = argv[i + 1];
         }
     }
     if (argc >= 2 && strcmp(argv[1], "serve") == 0)
-        return serve(stopName, lifeMs);
+        return serve(stopName, lifeMs, media);
+    if (argc >= 2 && strcmp(argv[1], "mbload") == 0)
+        return metabaseLoad(name, lifeMs);
     if (argc >= 2 && strcmp(argv[1], "client") == 0)
         return client(count, channel);
     if (argc >= 2 && strcmp(argv[1], "flood") == 0)
         return flood(count, holdMs);
-    fprintf(stderr, "usage: pipehost serve|client|flood ...\n");
+    fprintf(stderr, "usage: pipehost serve|client|flood|mbload ...\n");
     return 9;
 }

@@ -6,8 +6,10 @@
 #include "journal.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string.h>
+#include "sqlite3.h"
 
 namespace {
 
@@ -67,7 +69,7 @@ protected:
         scriptEnv.reset(new ScopedEnv("QEL_MODULE_SCRIPT", tsConfigDir() + "script.txt"));
         std::string cmd = ptProgram("pipehost.exe") + " serve --env KORVANE_CFG_KEY=" + tsCfgKey() +
                           "\\server --env KORVANE_LOG_FILE=" + serverLog + " --stop " + stopName +
-                          " --life 60000";
+                          " --life 60000" + serveOptions();
         host.start(cmd, 90000);
         ASSERT_TRUE(ptWaitForPipe(20000)) << host.output();
         tsClearLog();
@@ -90,6 +92,8 @@ protected:
     }
     // Rules for the server's channel modules.
     virtual std::string script() { return ""; }
+    // More options of "pipehost serve".
+    virtual std::string serveOptions() { return ""; }
     std::string stopName, serverLog, output;
     std::unique_ptr<ScopedEnv> scriptEnv;
     BackgroundChild host;
@@ -257,6 +261,116 @@ TEST_F(ServerProcess, ThrowingSyncModuleAnswersMinusOneAndServesOn)
     Orvex again = ptRecord(qelChannelSync, ctGetState);
     EXPECT_EQ(qelCmd(qelChannelSync, &again), 0);
     EXPECT_EQ(again.ctCmd, (uint32_t)ctStop); // the sync module's answer
+}
+
+// ---- the server's metabase under load ----------------------------------
+
+// A server whose media folder holds the metabase "Load.db": tables Load?W..$
+// that the writers add, and the integer tags of Load?Tags$ they set.
+class MetaBaseServerProcess : public ServerProcess {
+protected:
+    void SetUp() override
+    {
+        media = tsConfigDir() + "media\\";
+        CreateDirectoryA(media.c_str(), nullptr);
+        path = media + "Load.db";
+        DeleteFileA(path.c_str());
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "create table \"Load?Tags$\" (MetaDataTag char(512), sValue char(512), "
+                               "iValue integer, Type integer);"
+                               "insert into \"Load?Tags$\" values ('A', '', -1, 2), ('B', '', -1, 2);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        ServerProcess::SetUp();
+    }
+    std::string serveOptions() override { return " --media " + media; }
+    // The file as SQLite reads it: table name, or table|tag for each row.
+    std::map<std::string, std::string> readBack()
+    {
+        std::map<std::string, std::string> found;
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_busy_timeout(db, 10000);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "select name from sqlite_master where type='table'", -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            found[(const char *)sqlite3_column_text(st, 0)] = "table";
+        sqlite3_finalize(st);
+        sqlite3_prepare_v2(db, "select MetaDataTag, iValue from \"Load?Tags$\"", -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            found[std::string("Load?Tags$|") + (const char *)sqlite3_column_text(st, 0)] =
+                (const char *)sqlite3_column_text(st, 1);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return found;
+    }
+    std::string media, path;
+};
+
+// Two writer processes add tables and set tags through the pipe while this
+// process closes and opens the server's metabase (SetValue 159 and 157):
+// every request is answered, none waits for good, and every write that
+// answered success is in the file.
+TEST_F(MetaBaseServerProcess, CloseAndOpenWhileOthersWrite)
+{
+    ASSERT_EQ(qelOpen(0), 0);
+    Orvex open = ptRecord(0, ctSetValue, gsMBOpen);
+    strcpy(open.szFileName, path.c_str());
+    ASSERT_EQ(qelCmd(0, &open), 0);
+    ASSERT_EQ(open.dwPosition, 1);
+
+    BackgroundChild writers[2];
+    const char *names[2] = {"A", "B"};
+    for (int i = 0; i < 2; i++)
+        writers[i].start(ptProgram("pipehost.exe") + " mbload --name " + names[i] + " --life 10000", 60000);
+    DWORD start = GetTickCount(), slowest = 0;
+    int cycles = 0;
+    while (GetTickCount() - start < 10000) {
+        for (uint32_t code : {gsMBClose, gsMBOpen}) {
+            Orvex r = ptRecord(0, ctSetValue, code);
+            if (code == gsMBOpen)
+                strcpy(r.szFileName, path.c_str());
+            DWORD sent = GetTickCount();
+            ASSERT_EQ(qelCmd(0, &r), 0);
+            slowest = std::max(slowest, GetTickCount() - sent);
+            Sleep(cycles % 5);
+        }
+        cycles++;
+    }
+    std::string out[2];
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(writers[i].wait(), 0) << writers[i].output();
+        out[i] = writers[i].output();
+    }
+    // a hang detector: a close waits for the calls in flight, not 60 s
+    EXPECT_LT(slowest, 20000u);
+    EXPECT_GT(cycles, 10);
+    Orvex close = ptRecord(0, ctSetValue, gsMBClose);
+    ASSERT_EQ(qelCmd(0, &close), 0);
+
+    std::map<std::string, std::string> found = readBack();
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(out[i]);
+        int tables = 0;
+        size_t at = 0;
+        while ((at = out[i].find("table ", at)) != std::string::npos) {
+            size_t end = out[i].find_first_of("\r\n", at);
+            std::string table = out[i].substr(at + 6, end - at - 6);
+            EXPECT_EQ(found.count(table), 1u) << table << " answered added, not in the file";
+            tables++;
+            at = end;
+        }
+        EXPECT_GT(tables, 0);
+        std::string last = "last " + std::string(names[i]) + " ";
+        size_t l = out[i].find(last);
+        ASSERT_NE(l, std::string::npos);
+        std::string value = out[i].substr(l + last.size(), out[i].find_first_of("\r\n", l) - l - last.size());
+        EXPECT_NE(value, "-1");
+        EXPECT_EQ(found["Load?Tags$|" + std::string(names[i])], value) << "the last write that found its row";
+    }
 }
 
 // ---- this process as the server ---------------------------------------

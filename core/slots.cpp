@@ -168,9 +168,7 @@ static void copyTcTypeToSync(int32_t ch)
     if (!g_channelSlots[0].module)
         return;
     Orvex r;
-    InitCmdRecord(&r, ctGetValue);
-    r.cfFlags = cfCmdAlt | cfPosition;
-    r.dwCmdAlt = gsTcType;
+    InitValueRequest(&r, ctGetValue, gsTcType, cfPosition);
     r.dwPosition = 0;
     callCmd(0, &r);
     r.ctCmd = ctSetValue;

@@ -58,11 +58,13 @@ static void readyLine(void)
 // Swaps the new rows in (or none) under the exclusive lock; frees the old.
 static void replaceTable(ChannelEntry *rows, uint32_t count)
 {
-    AcquireSRWLockExclusive(&g_channelTableLock);
-    ChannelEntry *old = g_channelTable;
-    g_channelTable = rows;
-    g_channelCount = count;
-    ReleaseSRWLockExclusive(&g_channelTableLock);
+    ChannelEntry *old;
+    {
+        SrwLockGuard lock(&g_channelTableLock, SrwLockGuard::exclusive);
+        old = g_channelTable;
+        g_channelTable = rows;
+        g_channelCount = count;
+    }
     KOFree(old);
 }
 
@@ -122,79 +124,69 @@ static void walkChannels(ChannelEntry *scratch, uint32_t *rows, uint32_t *intern
     }
 }
 
-// Builds the table when needed (under the core's open lock) and answers
-// the row index or the sync handle for a channel argument.
-int32_t OpenAllChannels(uint32_t *channel, uint64_t *handle)
+// Builds the table unless it exists or another thread is building it. The
+// core's open lock is held throughout, the deferred start and the ready
+// line included. 0, or what the failed initialisation or start answered.
+static int32_t buildTable(uint64_t *handle)
 {
-    if (!channel || *channel == 0xFFFFFFFFu)
-        return -1;
-    if (!g_locksInitialised) {
-        koOSInitializeCriticalSection(&g_openLock);
-        koOSInitializeCriticalSection(&g_editLock);
-        g_locksInitialised = 1;
+    CritSecLock lock(&g_openLock);
+    if (g_openingAllChannels || tableBuilt())
+        return 0;
+    g_openingAllChannels = 1;
+    if (handle)
+        *handle = 0;
+    char appDir[260] = {0};
+    koOSGetAppDir(appDir);
+    koOSChangeDir(appDir);
+    ChannelEntry *scratch = (ChannelEntry *)KOAlloc(sizeof(ChannelEntry) * SCRATCH_ROWS);
+    if (scratch)
+        ZeroMemoryFast(scratch, sizeof(ChannelEntry) * SCRATCH_ROWS);
+    int32_t failed = 0;
+    if (!scratch) {
+        failed = -1;
+    } else if (!apiTableExists()) {
+        failed = qelInit();
+        if (failed == 0)
+            failed = qelStart();
+    } else {
+        qelReleaseChannels();
     }
-    for (int i = 0; i < 99 && g_openingAllChannels; i++)
-        Sleep(50);
-
-    koOSEnterCriticalSection(&g_openLock);
-    if (!g_openingAllChannels && !tableBuilt()) {
-        g_openingAllChannels = 1;
-        if (handle)
-            *handle = 0;
-        char appDir[260] = {0};
-        koOSGetAppDir(appDir);
+    if (failed != 0) {
+        KOFree(scratch);
+        g_openingAllChannels = 0;
+        return failed;
+    }
+    if (apiTableExists()) {
+        // someone built it while the modules started
+        KOFree(scratch);
+        g_openingAllChannels = 0;
+    } else {
+        uint32_t rows = 0, internals = 0, networks = 0;
+        walkChannels(scratch, &rows, &internals, &networks);
+        ChannelEntry *table = nullptr;
+        if (rows) {
+            table = (ChannelEntry *)KOAlloc(sizeof(ChannelEntry) * rows);
+            if (table)
+                memcpy(table, scratch, sizeof(ChannelEntry) * rows);
+            else
+                rows = internals = networks = 0;
+        }
+        g_internalChannelCount = internals;
+        g_networkChannelCount = networks;
+        replaceTable(table, rows);
+        KOFree(scratch);
         koOSChangeDir(appDir);
-        ChannelEntry *scratch = (ChannelEntry *)KOAlloc(sizeof(ChannelEntry) * SCRATCH_ROWS);
-        if (scratch)
-            ZeroMemoryFast(scratch, sizeof(ChannelEntry) * SCRATCH_ROWS);
-        int32_t failed = 0;
-        if (!scratch) {
-            failed = -1;
-        } else if (!apiTableExists()) {
-            failed = qelInit();
-            if (failed == 0)
-                failed = qelStart();
-        } else {
-            qelReleaseChannels();
-        }
-        if (failed != 0) {
-            KOFree(scratch);
-            g_openingAllChannels = 0;
-            koOSLeaveCriticalSection(&g_openLock);
-            return failed;
-        }
-        koOSEnterCriticalSection(&g_openLock);
-        if (apiTableExists()) {
-            // someone built it while the modules started
-            KOFree(scratch);
-            g_openingAllChannels = 0;
-            koOSLeaveCriticalSection(&g_openLock);
-            qelStartDeferredSubSystems();
-            readyLine();
-        } else {
-            uint32_t rows = 0, internals = 0, networks = 0;
-            walkChannels(scratch, &rows, &internals, &networks);
-            ChannelEntry *table = nullptr;
-            if (rows) {
-                table = (ChannelEntry *)KOAlloc(sizeof(ChannelEntry) * rows);
-                if (table)
-                    memcpy(table, scratch, sizeof(ChannelEntry) * rows);
-                else
-                    rows = internals = networks = 0;
-            }
-            g_internalChannelCount = internals;
-            g_networkChannelCount = networks;
-            replaceTable(table, rows);
-            KOFree(scratch);
-            koOSChangeDir(appDir);
-            g_openingAllChannels = 0;
-            koOSLeaveCriticalSection(&g_openLock);
-            qelStartDeferredSubSystems();
-            readyLine();
-        }
+        g_openingAllChannels = 0;
     }
-    koOSLeaveCriticalSection(&g_openLock);
+    qelStartDeferredSubSystems();
+    readyLine();
+    return 0;
+}
 
+// The row index (or the sync handle) a channel argument names in the
+// table as it stands.
+static int32_t resolveChannel(uint32_t *channel, uint64_t *handle)
+{
     if (!apiTableExists())
         return -1;
     if (*channel == qelChannelSync) {
@@ -210,6 +202,23 @@ int32_t OpenAllChannels(uint32_t *channel, uint64_t *handle)
     if (handle)
         *handle = h;
     return h == QEL_HANDLE_UNUSABLE ? -1 : 0;
+}
+
+int32_t OpenAllChannels(uint32_t *channel, uint64_t *handle)
+{
+    if (!channel || *channel == 0xFFFFFFFFu)
+        return -1;
+    if (!g_locksInitialised) {
+        koOSInitializeCriticalSection(&g_openLock);
+        koOSInitializeCriticalSection(&g_editLock);
+        g_locksInitialised = 1;
+    }
+    for (int i = 0; i < 99 && g_openingAllChannels; i++)
+        Sleep(50);
+    int32_t failed = buildTable(handle);
+    if (failed != 0)
+        return failed;
+    return resolveChannel(channel, handle);
 }
 
 int32_t apiResolveRow(uint32_t channel)
@@ -231,20 +240,11 @@ int32_t DispatchChannelCmd(uint32_t channel, Orvex *record)
 // writers); false when there is no such row.
 template <typename F> static bool withRow(uint32_t row, bool exclusive, F f)
 {
-    bool ok = false;
-    if (exclusive)
-        AcquireSRWLockExclusive(&g_channelTableLock);
-    else
-        AcquireSRWLockShared(&g_channelTableLock);
-    if (g_channelTable && row < g_channelCount) {
-        f(g_channelTable[row]);
-        ok = true;
-    }
-    if (exclusive)
-        ReleaseSRWLockExclusive(&g_channelTableLock);
-    else
-        ReleaseSRWLockShared(&g_channelTableLock);
-    return ok;
+    SrwLockGuard lock(&g_channelTableLock, exclusive ? SrwLockGuard::exclusive : SrwLockGuard::shared);
+    if (!g_channelTable || row >= g_channelCount)
+        return false;
+    f(g_channelTable[row]);
+    return true;
 }
 
 bool apiRowHandle(uint32_t row, uint64_t *handle)
@@ -325,18 +325,14 @@ extern "C" int64_t qelChannelToHandle(int32_t channel)
 
 extern "C" int32_t qelHandleToChannel(uint64_t handle)
 {
-    int32_t found = -1;
-    AcquireSRWLockShared(&g_channelTableLock);
+    SrwLockGuard lock(&g_channelTableLock, SrwLockGuard::shared);
     if (g_channelTable) {
         for (uint32_t i = 0; i < g_channelCount; i++) {
-            if (g_channelTable[i].handle == handle) {
-                found = (int32_t)i;
-                break;
-            }
+            if (g_channelTable[i].handle == handle)
+                return (int32_t)i;
         }
     }
-    ReleaseSRWLockShared(&g_channelTableLock);
-    return found;
+    return -1;
 }
 
 extern "C" int32_t qelGetChannelName(int32_t channel, char *name)
