@@ -99,11 +99,3 @@ std::string recordDiff(const Orvex &expected, const Orvex &actual)
     }
     return out;
 }
-
-size_t apiCount(const std::string &output, const std::string &text)
-{
-    size_t n = 0;
-    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
-        n++;
-    return n;
-}

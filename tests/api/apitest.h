@@ -15,8 +15,6 @@
 // Every test runs in a fresh process of its own (tsRunTestInChild):
 // IN_CHILD() opens each test body; in the parent it runs the child, checks
 // that it passed and ends the body.
-// Times text occurs in output.
-size_t apiCount(const std::string &output, const std::string &text);
 #define IN_CHILD()              \
     do {                        \
         if (!tsRunTestInChild())   \

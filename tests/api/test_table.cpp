@@ -22,7 +22,7 @@ TEST_F(Table, FirstRequestOpensEveryChannelOnceThenSends)
     std::string out;
     if (!tsRunTestInChild(&out)) {
         // the walk, once; the second request finds the table
-        EXPECT_EQ(apiCount(out, "All channels opened, READY"), 1u) << out;
+        EXPECT_EQ(tsCount(out, "All channels opened, READY"), 1) << out;
         return;
     }
     EXPECT_EQ(qelPause(2), 0);
@@ -208,7 +208,7 @@ TEST_F(Table, WithoutInternalChannelsEveryRequestWalksAgain)
 {
     std::string out;
     if (!tsRunTestInChild(&out)) {
-        EXPECT_EQ(apiCount(out, "All channels opened, READY"), 6u) << out;   // every walk
+        EXPECT_EQ(tsCount(out, "All channels opened, READY"), 6) << out;   // every walk
         return;
     }
     tsSetModuleScript("qelint.dll channels 0\nqelext.dll channels 1\n");
@@ -336,7 +336,7 @@ TEST_F(Table, ConcurrentFirstRequestsOpenEveryChannelOnce)
 {
     std::string out;
     if (!tsRunTestInChild(&out)) {
-        EXPECT_EQ(apiCount(out, "All channels opened, READY"), 1u) << out;
+        EXPECT_EQ(tsCount(out, "All channels opened, READY"), 1) << out;
         return;
     }
     int32_t results[4] = {0, 0, 0, 0};

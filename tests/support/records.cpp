@@ -22,6 +22,12 @@ Orvex tsRecord(uint32_t command, uint32_t flags, uint32_t code, const std::strin
     return r;
 }
 
+Orvex tsOnChannel(int32_t channel, Orvex r)
+{
+    r.dwChannel = channel;
+    return r;
+}
+
 void tsPut(Orvex &r, size_t offset, const std::string &bytes)
 {
     memcpy((char *)&r + offset, bytes.data(), bytes.size());

@@ -16,6 +16,10 @@
 Orvex tsRecord(uint32_t command, uint32_t flags = 0, uint32_t code = 0, const std::string &text = "",
                const std::string &second = "");
 
+// The record addressed to a channel (dwChannel set), as a client of the
+// pipe sends it.
+Orvex tsOnChannel(int32_t channel, Orvex r);
+
 // Writes bytes into the record from offset on (no terminator added).
 void tsPut(Orvex &r, size_t offset, const std::string &bytes);
 

@@ -65,11 +65,12 @@ void tsSetModuleScript(const std::string &text)
 
 bool tsWaitFor(DWORD ms, const std::function<bool()> &condition)
 {
-    DWORD start = GetTickCount();
-    for (;;) {
+    // counts the sleeps, not the clock: a slow condition on a loaded machine
+    // still gets its polls
+    for (DWORD waited = 0;; waited += 20) {
         if (condition())
             return true;
-        if (GetTickCount() - start >= ms)
+        if (waited >= ms)
             return false;
         Sleep(20);
     }
@@ -88,14 +89,15 @@ void tsClearLog()
     CloseHandle(h);
 }
 
-int tsLogCount(const std::string &text)
+int tsCount(const std::string &text, const std::string &what)
 {
-    std::string log = tsLogText();
     int n = 0;
-    for (size_t p = log.find(text); p != std::string::npos; p = log.find(text, p + text.size()))
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + what.size()))
         n++;
     return n;
 }
+
+int tsLogCount(const std::string &text) { return tsCount(tsLogText(), text); }
 
 int tsRunChild(const std::string &commandLine, DWORD timeoutMs, std::string *output)
 {

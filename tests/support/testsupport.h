@@ -21,6 +21,8 @@ bool tsWriteFile(const std::string &path, const std::string &data);
 std::string tsLogText();
 // Empties the log file (the library reopens it on its next write).
 void tsClearLog();
+// Times what occurs in text (occurrences that do not overlap).
+int tsCount(const std::string &text, const std::string &what);
 // Times the text occurs in the log.
 int tsLogCount(const std::string &text);
 
@@ -42,8 +44,8 @@ void tsRemoveTree(const std::string &dir);
 // Deletes the whole isolated store.
 void tsResetStore();
 
-// Polls the condition every 20 ms until it holds (true) or ms have gone
-// by (false).
+// Polls the condition every 20 ms until it holds (true) or the waits
+// between polls add up to ms (false).
 bool tsWaitFor(DWORD ms, const std::function<bool()> &condition);
 
 // Writes the channel modules' script to modules.script in the config folder
