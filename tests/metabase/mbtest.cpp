@@ -44,7 +44,7 @@ Rows sqlRows(const std::string &path, const std::string &sql)
         std::vector<std::string> row;
         for (int i = 0; i < sqlite3_column_count(st); i++) {
             const unsigned char *t = sqlite3_column_text(st, i);
-            row.push_back(t ? (const char *)t : "<null>");
+            row.push_back(t ? std::string((const char *)t, sqlite3_column_bytes(st, i)) : "<null>");
         }
         rows.push_back(row);
     }
@@ -111,31 +111,12 @@ std::string mbToday()
     return s;
 }
 
-Orvex mbRecord(uint32_t command, uint32_t code, const std::string &text, const std::string &second)
-{
-    Orvex r;
-    InitCmdRecord(&r, command);
-    r.dwCmdAlt = code;
-    char *area = (char *)&r + ORVEX_TEXT_OFFSET;
-    memcpy(area, text.c_str(), std::min(text.size(), (size_t)ORVEX_TEXT_LEN - 1));
-    if (!second.empty())
-        memcpy(r.szFileName, second.c_str(), std::min(second.size(), (size_t)ORVEX_FILENAME_LEN - 1));
-    return r;
-}
-
-std::string mbText(const Orvex &r)
-{
-    const char *area = (const char *)&r + ORVEX_TEXT_OFFSET;
-    return std::string(area, strnlen(area, ORVEX_TEXT_LEN));
-}
-
 std::string mbSecondText(const Orvex &r)
 {
-    const char *area = (const char *)&r + ORVEX_TEXT_OFFSET;
-    size_t first = strnlen(area, ORVEX_TEXT_LEN);
+    size_t first = tsText(r).size();
     if (first + 1 >= ORVEX_TEXT_LEN)
         return "";
-    return std::string(area + first + 1, strnlen(area + first + 1, ORVEX_TEXT_LEN - first - 1));
+    return tsText(r, ORVEX_TEXT_OFFSET + first + 1);
 }
 
 void mbEnableTrace()
