@@ -1,3 +1,4 @@
+// The channel-interface tests' fixture and journal readers (see apitest.h).
 #include "apitest.h"
 #include <stdio.h>
 #include <string.h>

@@ -1,3 +1,4 @@
+// Test folders for the core and the programs run in them (see corestage.h).
 #include "corestage.h"
 #include "testsupport.h"
 #include <windows.h>

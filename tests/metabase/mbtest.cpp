@@ -1,3 +1,4 @@
+// The metabase tests' shared helpers (see mbtest.h).
 #include "mbtest.h"
 #include <windows.h>
 #include <string.h>

@@ -1,3 +1,4 @@
+// The pipe tests' shared helpers (see pipetest.h).
 #include "pipetest.h"
 #include "testsupport.h"
 #include <string.h>
