@@ -47,20 +47,6 @@ static bool isModuleFile(const std::string &name)
 
 void noteStage(const std::string &dir);
 
-// Deletes the files of a folder (its subfolders stay).
-static void emptyFolder(const std::string &dir)
-{
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((dir + "*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            DeleteFileA((dir + fd.cFileName).c_str());
-    } while (FindNextFileA(h, &fd));
-    FindClose(h);
-}
-
 std::string stageFolder(const std::string &name, const ModuleSet &modules)
 {
     std::string bin = tsBinDir();
@@ -68,7 +54,7 @@ std::string stageFolder(const std::string &name, const ModuleSet &modules)
     CreateDirectoryA(dir.c_str(), NULL);
     noteStage(dir);
     // Start empty so a module left from an earlier run is not found.
-    emptyFolder(dir);
+    tsEmptyFolder(dir);
     WIN32_FIND_DATAA fd;
     HANDLE h = FindFirstFileA((bin + "*.dll").c_str(), &fd);
     if (h != INVALID_HANDLE_VALUE) {
@@ -210,7 +196,7 @@ public:
     void TearDown() override
     {
         for (const auto &dir : stagesMade()) {
-            emptyFolder(dir);
+            tsEmptyFolder(dir);
             RemoveDirectoryA(dir.c_str());
         }
     }

@@ -85,17 +85,8 @@ void mbSetDir(int n, const std::string &dir)
 
 void mbCleanMedia()
 {
-    std::string dir = mbMediaDir();
-    CreateDirectoryA(dir.c_str(), nullptr);
-    WIN32_FIND_DATAA d;
-    HANDLE h = FindFirstFileA((dir + "*").c_str(), &d);
-    if (h == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            DeleteFileA((dir + d.cFileName).c_str());
-    } while (FindNextFileA(h, &d));
-    FindClose(h);
+    CreateDirectoryA(mbMediaDir().c_str(), nullptr);
+    tsEmptyFolder(mbMediaDir());
 }
 
 void mbPinTime(const std::string &when)
@@ -110,6 +101,14 @@ std::string mbToday()
     char s[16];
     snprintf(s, sizeof(s), "%04d%02d%02d", t.wYear, t.wMonth, t.wDay);
     return s;
+}
+
+std::string mbFileAdd(const char *clip, const char *sub)
+{
+    char name[260];
+    snprintf(name, sizeof(name), "%s", clip);
+    EXPECT_EQ(qelMetaBaseFileAdd(name, sub, 0, 1), 1) << clip << " " << sub;
+    return name;
 }
 
 std::string mbSecondText(const Orvex &r)

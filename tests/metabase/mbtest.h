@@ -33,6 +33,9 @@ std::string mbToday();
 // Trace lines to the family log ("zem_dbmsg"), not to the fixed debug file.
 void mbEnableTrace();
 
+// Adds clip?sub$ (no GUID, the general set) through the export, which must
+// answer 1; the full name comes back.
+std::string mbFileAdd(const char *clip, const char *sub);
 // The reply's second text: the one after the first zero from +76.
 std::string mbSecondText(const Orvex &r);
 

@@ -198,6 +198,19 @@ void tsRemoveTree(const std::string &dir)
     RemoveDirectoryA(base.c_str());
 }
 
+void tsEmptyFolder(const std::string &dir)
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((dir + "*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            DeleteFileA((dir + fd.cFileName).c_str());
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+}
+
 bool tsIsTestChild()
 {
     char buf[8];

@@ -40,6 +40,9 @@ bool tsIsTestChild();
 
 // Deletes a folder with everything in it.
 void tsRemoveTree(const std::string &dir);
+// Deletes the files of a folder (dir with a trailing backslash); its
+// subfolders stay.
+void tsEmptyFolder(const std::string &dir);
 
 // Deletes the whole isolated store.
 void tsResetStore();
