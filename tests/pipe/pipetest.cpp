@@ -25,18 +25,6 @@ bool ptWaitForNoPipe(DWORD timeoutMs)
                      [] { return !WaitNamedPipeA(QEL_PIPE_NAME, 1) && GetLastError() == ERROR_FILE_NOT_FOUND; });
 }
 
-ScopedEnv::ScopedEnv(const char *name, const std::string &value) : name_(name)
-{
-    char buf[2048];
-    DWORD n = GetEnvironmentVariableA(name, buf, sizeof(buf));
-    had_ = n > 0 && n < sizeof(buf);
-    if (had_)
-        old_ = buf;
-    SetEnvironmentVariableA(name, value.c_str());
-}
-
-ScopedEnv::~ScopedEnv() { SetEnvironmentVariableA(name_.c_str(), had_ ? old_.c_str() : NULL); }
-
 bool RawClient::connect(DWORD timeoutMs)
 {
     close();

@@ -1,6 +1,6 @@
-// Helpers of the pipe tests: replies read as records, a raw client of the concentrator's
-// pipe, a stand-in server the client library talks to, and background
-// child processes with a watchdog.
+// Helpers of the pipe tests: replies read as records, a raw client of the
+// concentrator's pipe, a stand-in server the client library talks to, and
+// background child processes with a watchdog.
 #ifndef PIPETEST_H
 #define PIPETEST_H
 
@@ -21,17 +21,6 @@ Orvex ptAsRecord(const std::string &bytes);
 bool ptWaitForPipe(DWORD timeoutMs);
 // True once no instance of the pipe is left.
 bool ptWaitForNoPipe(DWORD timeoutMs);
-
-// Sets an environment variable for this process and its later children;
-// the old value comes back when the object goes.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const std::string &value);
-    ~ScopedEnv();
-private:
-    std::string name_, old_;
-    bool had_;
-};
 
 // A client of the pipe that speaks bytes, not records.
 class RawClient {

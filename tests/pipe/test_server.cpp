@@ -45,8 +45,7 @@ protected:
         serverLog = tsConfigDir() + "server.log";
         DeleteFileA(serverLog.c_str());
         tsJournalStart();
-        tsWriteFile(tsConfigDir() + "script.txt", script());
-        scriptEnv.reset(new ScopedEnv("QEL_MODULE_SCRIPT", tsConfigDir() + "script.txt"));
+        tsSetModuleScript(script()); // the server inherits where it is
         std::string cmd = ptProgram("pipehost.exe") + " serve --env KORVANE_CFG_KEY=" + tsCfgKey() +
                           "\\server --env KORVANE_LOG_FILE=" + serverLog + " --stop " + stopName +
                           " --life 60000" + serveOptions();
@@ -60,6 +59,7 @@ protected:
     {
         qelQuit();
         stopServer();
+        tsSetModuleScript("");
     }
     void stopServer()
     {
@@ -70,12 +70,12 @@ protected:
         }
         output = host.output();
     }
-    // Rules for the server's channel modules.
-    virtual std::string script() { return ""; }
+    // Rules for the server's channel modules (never none: a test may rewrite
+    // them while the server runs).
+    virtual std::string script() { return "# no rules\n"; }
     // More options of "pipehost serve".
     virtual std::string serveOptions() { return ""; }
     std::string stopName, serverLog, output;
-    std::unique_ptr<ScopedEnv> scriptEnv;
     BackgroundChild host;
 };
 
@@ -226,15 +226,14 @@ TEST_F(ServerProcess, ThrowingSyncModuleAnswersMinusOneAndServesOn)
 {
     ASSERT_EQ(qelOpen(0), 0);
     ASSERT_EQ(qelOpen(qelChannelSync), qelChannelSync);
-    std::string scriptFile = tsConfigDir() + "script.txt";
-    tsWriteFile(scriptFile, "ksync.dll Cmd throw\n");
+    tsSetModuleScript("ksync.dll Cmd throw\n");
     Orvex s = tsOnChannel(qelChannelSync, tsRecord(ctGetState));
     s.dwPosition = 5;
     EXPECT_EQ(qelCmd(qelChannelSync, &s), 0); // a whole reply
     EXPECT_EQ(s.dwPosition, -1);
     EXPECT_EQ(tsCount(tsReadFile(serverLog), "CAUTION(qelLOAD): CmdExp\n"), 1);
 
-    tsWriteFile(scriptFile, "# nothing thrown\n");
+    tsSetModuleScript("# nothing thrown\n");
     Orvex r = tsOnChannel(0, tsRecord(ctGetState));
     EXPECT_EQ(qelCmd(0, &r), 0);
     EXPECT_NE(r.dwPosition, -1);

@@ -10,7 +10,7 @@ void RequestEnvironment::SetUp()
     SetEnvironmentVariableA("QEL_SIM_CHANNELS", std::to_string(kInternal).c_str());
     SetEnvironmentVariableA("QEL_SIM_CHANNELS_QELEXT", std::to_string(kExternal).c_str());
     SetEnvironmentVariableA("QEL_SIM_CHANNELS_QELNET2", "1");
-    SetEnvironmentVariableA("QEL_MODULE_SCRIPT", NULL);
+    tsSetModuleScript("");
     tsJournalStart();
     if (!g_requestsKeepClosed)
         qelGetMaxChannels();    // opens every channel
