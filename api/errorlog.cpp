@@ -1,5 +1,5 @@
 // The channel server's error log, read through table index 0.
-#include "api2.h"
+#include "firstchannel.h"
 #include <string.h>
 
 

@@ -1,5 +1,5 @@
 // Whether a media file plays on a channel as the channel stands.
-#include "api2.h"
+#include "api.h"
 #include "fourcc.h"
 #include "fileward.h"
 #include "clavis.h"

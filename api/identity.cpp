@@ -1,5 +1,5 @@
 // Version and type texts, superimpose and the GPI mode.
-#include "api2.h"
+#include "firstchannel.h"
 #include <string.h>
 
 static const size_t kIdOffset = offsetof(Orvex, arbID);

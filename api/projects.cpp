@@ -1,5 +1,5 @@
 // Picon names, XML projects and backups.
-#include "api2.h"
+#include "api.h"
 #include <string.h>
 
 // Channel 0's handle for a request that needs a buffer or path: 0, or -1

@@ -1,5 +1,5 @@
 // Sets a channel up for video of a given size, rate, bit count and FourCC.
-#include "api2.h"
+#include "api.h"
 #include "fourcc.h"
 #include "qelutil.h"
 

@@ -1,3 +1,4 @@
+// The control tests' shared helpers (see axsupport.h).
 #include "axsupport.h"
 
 HMODULE axQel()

@@ -3,6 +3,7 @@
 // checked against what the channel modules received.
 #include "axsupport.h"
 #include "qelapi.h"
+#include "records.h"
 #include <math.h>
 #include <algorithm>
 #include <vector>
@@ -226,10 +227,7 @@ AX_CHANNEL_TEST(ChannelTest, NativeMethodAfterTheDualInterface)
     LONG r = 0;
     ctl->GetMaxChannels(&r);   // opens the channels
     ASSERT_GT(r, 0);
-    Orvex record;
-    InitCmdRecord(&record, ctGetValue);
-    record.cfFlags = cfCmdAlt;
-    record.dwCmdAlt = 60000;
+    Orvex record = tsRecord(ctGetValue, cfCmdAlt, 60000);
     tsJournalClear();
 
     typedef HRESULT(STDMETHODCALLTYPE * OrvexRecordFn)(IOrvexX *, Orvex *, LONG *);
@@ -433,8 +431,7 @@ AX_CHANNEL_TEST(ChannelTest, RawRecordWritesBackEveryField)
     const Orvex &out = sent[0].record;
     EXPECT_EQ(ORVEX_MAGIC, out.dwMagic);
     EXPECT_EQ(ORVEX_SIZE, out.dwSize);
-    const char *area = (const char *)&out + ORVEX_TEXT_OFFSET;
-    EXPECT_EQ(1039u, strnlen(area, ORVEX_TEXT_LEN));
+    EXPECT_EQ(1039u, tsText(out).size());
 }
 
 AX_CHANNEL_TEST(ChannelTest, ValuesOutParametersAndTexts)

@@ -1,11 +1,7 @@
+// The channel-interface tests' fixture and journal readers (see apitest.h).
 #include "apitest.h"
 #include <stdio.h>
 #include <string.h>
-
-static std::string scriptPath()
-{
-    return tsConfigDir() + "modules.script";
-}
 
 std::string ApiTest::script() const
 {
@@ -18,8 +14,7 @@ void ApiTest::SetUp()
         return;
     tsResetStore();
     tsJournalStart();
-    setScript(script());
-    SetEnvironmentVariableA("QEL_MODULE_SCRIPT", scriptPath().c_str());
+    tsSetModuleScript(script());
 }
 
 void ApiTest::TearDown()
@@ -28,17 +23,8 @@ void ApiTest::TearDown()
         return;
     qelQuit();
     qelSetUseAbsoluteTC(0);
-    SetEnvironmentVariableA("QEL_MODULE_SCRIPT", nullptr);
+    tsSetModuleScript("");
     tsJournalClear();
-}
-
-void ApiTest::setScript(const std::string &text)
-{
-    // a comment with a counter makes every version differ in size or time
-    static int version = 0;
-    char head[64];
-    snprintf(head, sizeof(head), "# version %d\n", ++version);
-    tsWriteFile(scriptPath(), head + text);
 }
 
 void ApiTest::openAll()
@@ -81,14 +67,6 @@ size_t cmdCount()
     return tsJournalFind("", "Cmd").size();
 }
 
-Orvex requestTemplate(uint32_t command)
-{
-    Orvex r;
-    InitCmdRecord(&r, command);
-    r.dwCmdAlt = 0;
-    return r;
-}
-
 std::string recordDiff(const Orvex &expected, const Orvex &actual)
 {
     struct Field {
@@ -121,12 +99,4 @@ std::string recordDiff(const Orvex &expected, const Orvex &actual)
         out += buf;
     }
     return out;
-}
-
-size_t apiCount(const std::string &output, const std::string &text)
-{
-    size_t n = 0;
-    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
-        n++;
-    return n;
 }

@@ -6,6 +6,7 @@
 
 #include "qelapi.h"
 #include "journal.h"
+#include "records.h"
 #include "testsupport.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -14,8 +15,6 @@
 // Every test runs in a fresh process of its own (tsRunTestInChild):
 // IN_CHILD() opens each test body; in the parent it runs the child, checks
 // that it passed and ends the body.
-// Times text occurs in output.
-size_t apiCount(const std::string &output, const std::string &text);
 #define IN_CHILD()              \
     do {                        \
         if (!tsRunTestInChild())   \
@@ -30,8 +29,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Rewrites the script while the modules run.
-    void setScript(const std::string &text);
     // Opens the table (the first request) and empties the journal.
     void openAll();
 };
@@ -43,9 +40,6 @@ std::vector<Orvex> sentRecords(const std::string &module = "qelint.dll", bool wi
 std::vector<int64_t> sentHandles(const std::string &module = "qelint.dll", bool withPolls = false);
 // Count of every Cmd any module received.
 size_t cmdCount();
-
-// The record an exported request starts from.
-Orvex requestTemplate(uint32_t command);
 
 // Empty when the records are equal byte for byte apart from dwChannel
 // (which the router fills in); otherwise the fields that differ.

@@ -66,7 +66,7 @@ TEST_F(Status, FreshCacheAnswersWithoutAsking)
     // the refresh went to the channel's own handle, as a template GetState
     auto sent = sentRecords("qelint.dll", true);
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_RECORD(requestTemplate(ctGetState), sent[1]);
+    EXPECT_RECORD(tsRecord(ctGetState), sent[1]);
     EXPECT_EQ(sentHandles("qelint.dll", true)[1], 1);
     // another channel has its own age
     EXPECT_EQ(qelGetPosition(2), 0);
@@ -80,7 +80,7 @@ TEST_F(Status, ChannelIsLostAfterFiveIntervalsAndRecovers)
     ASSERT_EQ(qelSeek(1, 300), 0);
     EXPECT_EQ(qelGetPosition(1), 300);
     // the channel now answers every record without touching it
-    setScript("qelint.dll channels 4\nqelint.dll Cmd:1 return 0\n");
+    tsSetModuleScript("qelint.dll channels 4\nqelint.dll Cmd:1 return 0\n");
     advance(100);
     EXPECT_EQ(qelGetState(1), ctPause);   // stale, refused, not yet lost
     EXPECT_EQ(qelGetPosition(1), 300);
@@ -98,10 +98,10 @@ TEST_F(Status, ChannelIsLostAfterFiveIntervalsAndRecovers)
     EXPECT_STREQ(text, "Off-Line");
 
     // a refusing dispatch result is passed on
-    setScript("qelint.dll channels 4\nqelint.dll Cmd:1 return -7\n");
+    tsSetModuleScript("qelint.dll channels 4\nqelint.dll Cmd:1 return -7\n");
     EXPECT_EQ(qelUpdateStatus(1), -7);
 
-    setScript("qelint.dll channels 4\n");
+    tsSetModuleScript("qelint.dll channels 4\n");
     EXPECT_EQ(qelGetState(1), ctPause);
     EXPECT_EQ(qelGetPosition(1), 300);
     EXPECT_EQ(qelUpdateStatus(1), 0);
@@ -116,9 +116,7 @@ TEST_F(Status, GettersReadTheCachedReplyAndLearnTheClipsFile)
     EXPECT_EQ(qelUpdateStatus(1), 0);
     auto sent = sentRecords("qelint.dll", true);
     ASSERT_EQ(sent.size(), 2u);
-    Orvex info = requestTemplate(ctGetValue);
-    info.cfFlags = 0x12000;
-    info.dwCmdAlt = gsClipInfo;
+    Orvex info = tsRecord(ctGetValue, 0x12000, gsClipInfo);
     CopyClipName(info.arbID, "CLIP0002");
     EXPECT_RECORD(info, sent[1]);
 
@@ -261,9 +259,7 @@ TEST_F(Status, SetClipModeSendsOnlyWhatChanges)
     EXPECT_EQ(qelSetClipMode(1, VTRMode), 0);
     auto sent = sentRecords();
     ASSERT_EQ(sent.size(), 1u);
-    Orvex get = requestTemplate(ctGetValue);
-    get.cfFlags = cfCmdAlt;
-    get.dwCmdAlt = gsClipMode;
+    Orvex get = tsRecord(ctGetValue, cfCmdAlt, gsClipMode);
     EXPECT_RECORD(get, sent[0]);
 
     tsJournalClear();
@@ -271,9 +267,7 @@ TEST_F(Status, SetClipModeSendsOnlyWhatChanges)
     sent = sentRecords();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_RECORD(get, sent[0]);
-    Orvex set = requestTemplate(ctSetValue);
-    set.cfFlags = 0x10040;
-    set.dwCmdAlt = gsClipMode;
+    Orvex set = tsRecord(ctSetValue, 0x10040, gsClipMode);
     set.dwPosition = SingleMode;
     EXPECT_RECORD(set, sent[1]);
     EXPECT_EQ(qelGetClipMode(1), SingleMode);

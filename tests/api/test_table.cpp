@@ -22,7 +22,7 @@ TEST_F(Table, FirstRequestOpensEveryChannelOnceThenSends)
     std::string out;
     if (!tsRunTestInChild(&out)) {
         // the walk, once; the second request finds the table
-        EXPECT_EQ(apiCount(out, "All channels opened, READY"), 1u) << out;
+        EXPECT_EQ(tsCount(out, "All channels opened, READY"), 1) << out;
         return;
     }
     EXPECT_EQ(qelPause(2), 0);
@@ -105,7 +105,7 @@ TEST_F(Table, IndicesHandlesAndTheSyncRowLast)
 TEST_F(Table, EveryCoreChannelOpenFillsAllRowsAndTheSyncRow)
 {
     IN_CHILD();
-    setScript("qelint.dll channels 64\nqelext.dll channels 64\nqelnet2.dll channels 128\n");
+    tsSetModuleScript("qelint.dll channels 64\nqelext.dll channels 64\nqelnet2.dll channels 128\n");
     // 256 core rows and the sync row after them
     EXPECT_EQ(qelGetMaxChannels(), 257);
     // the walk's scratch rows held the sync row too: nothing was written
@@ -149,7 +149,7 @@ TEST_F(Table, EveryCoreChannelOpenFillsAllRowsAndTheSyncRow)
 TEST_F(Table, FailingInternalOpenEndsTheInternalRange)
 {
     IN_CHILD();
-    setScript("qelint.dll channels 8\nqelint.dll Open:3 return 5\nqelext.dll channels 1\n");
+    tsSetModuleScript("qelint.dll channels 8\nqelint.dll Open:3 return 5\nqelext.dll channels 1\n");
     EXPECT_EQ(qelGetMaxInternalChannels(), 3);
     EXPECT_EQ(opens("qelint.dll"), (Subs{0, 1, 2, 3}));
     EXPECT_EQ(opens("qelext.dll"), (Subs{0, 1}));
@@ -208,10 +208,10 @@ TEST_F(Table, WithoutInternalChannelsEveryRequestWalksAgain)
 {
     std::string out;
     if (!tsRunTestInChild(&out)) {
-        EXPECT_EQ(apiCount(out, "All channels opened, READY"), 6u) << out;   // every walk
+        EXPECT_EQ(tsCount(out, "All channels opened, READY"), 6) << out;   // every walk
         return;
     }
-    setScript("qelint.dll channels 0\nqelext.dll channels 1\n");
+    tsSetModuleScript("qelint.dll channels 0\nqelext.dll channels 1\n");
     // the request resolves twice (its own check and the dispatch): two walks
     EXPECT_EQ(qelPause(0), 0);   // index 0 is the external channel
     EXPECT_EQ(opens("qelint.dll"), (Subs{0, 0}));
@@ -270,11 +270,8 @@ TEST_F(Table, NamesFromTheModuleOrByTypeAndNumber)
 
     // the simulated recorder's next-reply shaping: the next name it gives
     auto nextName = [](int32_t ch, const std::string &text) {
-        Orvex next = requestTemplate(ctSetValue);
-        next.cfFlags = cfCmdAlt;
-        next.dwCmdAlt = 0x7E510001;
         std::string rule = "for=" + std::to_string(gsChannelName) + " text='" + text + "'";
-        strcpy((char *)&next + ORVEX_TEXT_OFFSET, rule.c_str());
+        Orvex next = tsRecord(ctSetValue, cfCmdAlt, 0x7E510001, rule);
         ASSERT_EQ(qelOrvex(ch, &next), 0);
     };
     // an internal channel whose module gives no name
@@ -295,8 +292,7 @@ TEST_F(Table, NamesFromTheModuleOrByTypeAndNumber)
     EXPECT_EQ(qelGetChannelName(2, nullptr), qelChannelNameSize);
     auto sent = sentRecords();
     ASSERT_EQ(sent.size(), 1u);   // asked all the same
-    Orvex want = requestTemplate(ctGetValue);
-    want.dwCmdAlt = gsChannelName;
+    Orvex want = tsRecord(ctGetValue, 0, gsChannelName);
     EXPECT_RECORD(want, sent[0]);
 }
 
@@ -323,7 +319,7 @@ TEST_F(Table, AbsoluteTimecodeSwitchStoresAndReturns)
 TEST_F(Table, FailingModuleStartLeavesNoTableAndSendsNothing)
 {
     IN_CHILD();
-    setScript("qelint.dll channels 4\nqelint.dll Start return 3\n");
+    tsSetModuleScript("qelint.dll channels 4\nqelint.dll Start return 3\n");
     EXPECT_EQ(qelPause(0), -1);
     EXPECT_EQ(qelIsOpen(), 0);
     EXPECT_EQ(cmdCount(), 0u);
@@ -340,7 +336,7 @@ TEST_F(Table, ConcurrentFirstRequestsOpenEveryChannelOnce)
 {
     std::string out;
     if (!tsRunTestInChild(&out)) {
-        EXPECT_EQ(apiCount(out, "All channels opened, READY"), 1u) << out;
+        EXPECT_EQ(tsCount(out, "All channels opened, READY"), 1) << out;
         return;
     }
     int32_t results[4] = {0, 0, 0, 0};

@@ -17,8 +17,7 @@ protected:
 
 static Orvex with(uint32_t command, uint32_t flags, std::function<void(Orvex &)> fill = nullptr)
 {
-    Orvex r = requestTemplate(command);
-    r.cfFlags = flags;
+    Orvex r = tsRecord(command, flags);
     if (fill)
         fill(r);
     return r;
@@ -127,7 +126,7 @@ TEST_F(Transport, TimedRequestsReturnTheReplysPosition)
     ASSERT_EQ(qelSeek(3, 40), 0);
     EXPECT_EQ(qelRecordAtMs(3, 100, -1, -1), 40);
     // a refusing channel leaves the template's -1
-    setScript("qelint.dll channels 4\nqelint.dll Cmd:2 return -1\n");
+    tsSetModuleScript("qelint.dll channels 4\nqelint.dll Cmd:2 return -1\n");
     EXPECT_EQ(qelPlayFromToAtMs(2, 100, 1, 2), -1);
     // an unresolved channel answers 0 and sends nothing
     tsJournalClear();
@@ -140,7 +139,7 @@ TEST_F(Transport, TimedRequestsReturnTheReplysPosition)
 TEST_F(Transport, RefusalsSendNothing)
 {
     IN_CHILD();
-    Orvex bad = requestTemplate(ctPlay);
+    Orvex bad = tsRecord(ctPlay);
     struct Case {
         const char *what;
         std::function<int32_t()> call;
@@ -175,7 +174,7 @@ TEST_F(Transport, RefusalsSendNothing)
 TEST_F(Transport, RawRecordGoesOutUnchangedAndTheReplyComesBack)
 {
     IN_CHILD();
-    Orvex r = requestTemplate(ctGetState);
+    Orvex r = tsRecord(ctGetState);
     r.qwReserved[1] = 0x1122334455667788ull;
     r.dwSize = 8;
     r.cfFlags = 0x8000;   // a bit nothing here interprets
@@ -299,7 +298,7 @@ TEST_F(Transport, RecordStopFileNameCompletesBareNames)
             EXPECT_EQ(sent[1].ctCmd, (uint32_t)ctGetValue);
             EXPECT_EQ(sent[1].cfFlags & 0x10000u, 0x10000u);
             EXPECT_EQ(sent[1].dwCmdAlt, (uint32_t)gsRecordFilePath);
-            EXPECT_STREQ((const char *)&sent[1] + ORVEX_TEXT_OFFSET, "C:\\Media\\Channel1\\");
+            EXPECT_EQ(tsText(sent[1]), "C:\\Media\\Channel1\\");
         }
     }
     EXPECT_EQ(qelGetClipName(1, nullptr), qelClipNameSize);
@@ -308,10 +307,7 @@ TEST_F(Transport, RecordStopFileNameCompletesBareNames)
 TEST_F(Transport, RecordFolderWithoutTrailingBackslashLosesItsLastPart)
 {
     IN_CHILD();
-    Orvex set = requestTemplate(ctSetValue);
-    set.cfFlags = cfCmdAlt | cfClipID;
-    set.dwCmdAlt = gsRecordDir;
-    strcpy((char *)&set + ORVEX_TEXT_OFFSET, "D:\\Takes\\Today");
+    Orvex set = tsRecord(ctSetValue, cfCmdAlt | cfClipID, gsRecordDir, "D:\\Takes\\Today");
     ASSERT_EQ(qelOrvex(2, &set), 0);
     tsJournalClear();
     EXPECT_EQ(qelRecordStopFileName(2, "TAKE0002", "evening", -1), 0);
@@ -327,10 +323,7 @@ TEST_F(Transport, LongRecordFolderStillCompletesTheName)
     // a folder the recorder may hold (259 characters) longer than the
     // C library's own path-splitting limits
     std::string folder = "D:\\" + std::string(255, 'a') + "\\";
-    Orvex set = requestTemplate(ctSetValue);
-    set.cfFlags = cfCmdAlt | cfClipID;
-    set.dwCmdAlt = gsRecordDir;
-    strcpy((char *)&set + ORVEX_TEXT_OFFSET, folder.c_str());
+    Orvex set = tsRecord(ctSetValue, cfCmdAlt | cfClipID, gsRecordDir, folder);
     ASSERT_EQ(qelOrvex(2, &set), 0);
     tsJournalClear();
     EXPECT_EQ(qelRecordStopFileName(2, "TAKE0002", "evening", -1), 0);

@@ -16,17 +16,13 @@ protected:
 
 static Orvex getValue(uint32_t code)
 {
-    Orvex r = requestTemplate(ctGetValue);
-    r.cfFlags = cfCmdAlt;
-    r.dwCmdAlt = code;
+    Orvex r = tsRecord(ctGetValue, cfCmdAlt, code);
     return r;
 }
 
 static Orvex setValue(uint32_t code, int32_t setting)
 {
-    Orvex r = requestTemplate(ctSetValue);
-    r.cfFlags = cfCmdAlt | cfPosition;
-    r.dwCmdAlt = code;
+    Orvex r = tsRecord(ctSetValue, cfCmdAlt | cfPosition, code);
     r.dwPosition = setting;
     return r;
 }
@@ -107,7 +103,7 @@ TEST_F(Values, TimecodeTypeKeepsTheLowByte)
     EXPECT_EQ(qelGetTCType(1), tct100ths);
     EXPECT_EQ(qelValueGet(1, gsTcType, nullptr, nullptr), 0x100 | tct100ths);
     // a channel without the value: -1 becomes 255
-    setScript("qelint.dll channels 4\nqelint.dll Cmd:1 return 0\n");
+    tsSetModuleScript("qelint.dll channels 4\nqelint.dll Cmd:1 return 0\n");
     EXPECT_EQ(qelGetTCType(1), 255);
 }
 
@@ -128,14 +124,12 @@ TEST_F(Values, GenericValueRequests)
     EXPECT_EQ(qelValueSupported(2, 4242), 0);
     auto sent = sentRecords();
     ASSERT_EQ(sent.size(), 2u);
-    Orvex support = requestTemplate(ctValueSupport);
-    support.cfFlags = cfCmdAlt;
-    support.dwCmdAlt = gsCompressionRate;
+    Orvex support = tsRecord(ctValueSupport, cfCmdAlt, gsCompressionRate);
     EXPECT_RECORD(support, sent[0]);
     // a refused request is unsupported whatever the record says
-    setScript("qelint.dll channels 4\nqelint.dll Cmd:2 return -1\n");
+    tsSetModuleScript("qelint.dll channels 4\nqelint.dll Cmd:2 return -1\n");
     EXPECT_EQ(qelValueSupported(2, gsCompressionRate), 0);
-    setScript("qelint.dll channels 4\n");
+    tsSetModuleScript("qelint.dll channels 4\n");
 
     tsJournalClear();
     EXPECT_EQ(qelValueSet(2, gsTBCHue, 500), -1);   // out of the recorder's range
@@ -157,9 +151,7 @@ TEST_F(Values, GenericValueRequests)
         qelValueSet2(2, gsAutoMode, c.setting, c.start, c.end, c.v, c.a, c.i);
         sent = sentRecords();
         ASSERT_EQ(sent.size(), 1u);
-        Orvex want = requestTemplate(ctSetValue);
-        want.cfFlags = c.flags;
-        want.dwCmdAlt = gsAutoMode;
+        Orvex want = tsRecord(ctSetValue, c.flags, gsAutoMode);
         want.dwPosition = c.setting, want.dwStart = c.start, want.dwEnd = c.end;
         want.dwVideoChannels = (uint32_t)c.v, want.dwAudioChannels = (uint32_t)c.a;
         want.dwInfoChannels = (uint32_t)c.i;
@@ -194,7 +186,7 @@ TEST_F(Values, CurrentPresetsOneRequestPerPointer)
     EXPECT_EQ(cmdCount(), 0u);
 
     // a refused request ends the call
-    setScript("qelint.dll channels 4\nqelint.dll Cmd:1 return -1\n");
+    tsSetModuleScript("qelint.dll channels 4\nqelint.dll Cmd:1 return -1\n");
     v = a = i = 77;
     EXPECT_EQ(qelGetCurrentPresets(1, &v, &a, &i), -1);
     EXPECT_EQ(v, 0xFFFFFFFFu);
@@ -222,7 +214,7 @@ TEST_F(Values, AvailablePresetsFromTheMaskFields)
     EXPECT_EQ(sent[2].dwAudioChannels, 0xFFu);
 
     // refused requests leave their outputs and do not stop the others
-    setScript("qelint.dll channels 4\nqelint.dll Cmd:3 return -1\n");
+    tsSetModuleScript("qelint.dll channels 4\nqelint.dll Cmd:3 return -1\n");
     tsJournalClear();
     v = a = i = 5;
     EXPECT_EQ(qelGetAvailablePresets(3, &v, &a, &i), -1);
@@ -243,9 +235,7 @@ TEST_F(Values, AudioPeakRMS)
     EXPECT_GT(peak, rms);
     auto sent = sentRecords();
     ASSERT_EQ(sent.size(), 1u);
-    Orvex want = requestTemplate(ctGetValue);
-    want.cfFlags = 0x10020;
-    want.dwCmdAlt = gsAudioPeakRMS;
+    Orvex want = tsRecord(ctGetValue, 0x10020, gsAudioPeakRMS);
     want.dwVideoChannels = 1;
     want.dwAudioChannels = 0x30;
     want.dwInfoChannels = 0;

@@ -1,3 +1,4 @@
+// Test folders for the core and the programs run in them (see corestage.h).
 #include "corestage.h"
 #include "testsupport.h"
 #include <windows.h>
@@ -46,20 +47,6 @@ static bool isModuleFile(const std::string &name)
 
 void noteStage(const std::string &dir);
 
-// Deletes the files of a folder (its subfolders stay).
-static void emptyFolder(const std::string &dir)
-{
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((dir + "*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            DeleteFileA((dir + fd.cFileName).c_str());
-    } while (FindNextFileA(h, &fd));
-    FindClose(h);
-}
-
 std::string stageFolder(const std::string &name, const ModuleSet &modules)
 {
     std::string bin = tsBinDir();
@@ -67,7 +54,7 @@ std::string stageFolder(const std::string &name, const ModuleSet &modules)
     CreateDirectoryA(dir.c_str(), NULL);
     noteStage(dir);
     // Start empty so a module left from an earlier run is not found.
-    emptyFolder(dir);
+    tsEmptyFolder(dir);
     WIN32_FIND_DATAA fd;
     HANDLE h = FindFirstFileA((bin + "*.dll").c_str(), &fd);
     if (h != INVALID_HANDLE_VALUE) {
@@ -167,8 +154,7 @@ bool waitHeld(const std::string &name, unsigned timeoutMs)
 void releaseHeld(const std::string &name)
 {
     HANDLE go = CreateEventA(NULL, TRUE, FALSE, (name + "_go").c_str());
-    SetEvent(go);
-    Sleep(50);
+    SetEvent(go);   // the held child has the event open: it stays set for it
     CloseHandle(go);
 }
 
@@ -210,7 +196,7 @@ public:
     void TearDown() override
     {
         for (const auto &dir : stagesMade()) {
-            emptyFolder(dir);
+            tsEmptyFolder(dir);
             RemoveDirectoryA(dir.c_str());
         }
     }

@@ -2,6 +2,7 @@
 // module's entry points in this process with the clock under test control.
 #include "corefixture.h"
 #include "ksync.h"
+#include "records.h"
 #include <string.h>
 #include <set>
 #include <thread>
@@ -97,7 +98,7 @@ TEST(SyncClock, OffsetFreezeAndWrap)
     EXPECT_EQ(vsyncGetCurMs(), 5u);
     vsyncSetClockOffset(0);
     vsyncFreezeClock(0);
-    Sleep(20);
+    tsWaitFor(2000, [&] { return vsyncGetCurMs() != f; });
     EXPECT_NE(vsyncGetCurMs(), f);
 }
 
@@ -212,7 +213,7 @@ TEST_F(SimRec, Values)
     InitCmdRecord(&r, ctGetValue);
     r.dwCmdAlt = gsRecordDir;
     ASSERT_EQ(m.cmd(0, &r), 0);
-    EXPECT_STREQ((const char *)&r + ORVEX_TEXT_OFFSET, "C:\\Media\\Channel0\\");
+    EXPECT_EQ(tsText(r), "C:\\Media\\Channel0\\");
 
     InitCmdRecord(&r, ctValueSupport);
     r.dwCmdAlt = gsRecordDir;

@@ -1,3 +1,4 @@
+// The metabase tests' shared helpers (see mbtest.h).
 #include "mbtest.h"
 #include <windows.h>
 #include <string.h>
@@ -44,7 +45,7 @@ Rows sqlRows(const std::string &path, const std::string &sql)
         std::vector<std::string> row;
         for (int i = 0; i < sqlite3_column_count(st); i++) {
             const unsigned char *t = sqlite3_column_text(st, i);
-            row.push_back(t ? (const char *)t : "<null>");
+            row.push_back(t ? std::string((const char *)t, sqlite3_column_bytes(st, i)) : "<null>");
         }
         rows.push_back(row);
     }
@@ -84,17 +85,8 @@ void mbSetDir(int n, const std::string &dir)
 
 void mbCleanMedia()
 {
-    std::string dir = mbMediaDir();
-    CreateDirectoryA(dir.c_str(), nullptr);
-    WIN32_FIND_DATAA d;
-    HANDLE h = FindFirstFileA((dir + "*").c_str(), &d);
-    if (h == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            DeleteFileA((dir + d.cFileName).c_str());
-    } while (FindNextFileA(h, &d));
-    FindClose(h);
+    CreateDirectoryA(mbMediaDir().c_str(), nullptr);
+    tsEmptyFolder(mbMediaDir());
 }
 
 void mbPinTime(const std::string &when)
@@ -111,31 +103,20 @@ std::string mbToday()
     return s;
 }
 
-Orvex mbRecord(uint32_t command, uint32_t code, const std::string &text, const std::string &second)
+std::string mbFileAdd(const char *clip, const char *sub)
 {
-    Orvex r;
-    InitCmdRecord(&r, command);
-    r.dwCmdAlt = code;
-    char *area = (char *)&r + ORVEX_TEXT_OFFSET;
-    memcpy(area, text.c_str(), std::min(text.size(), (size_t)ORVEX_TEXT_LEN - 1));
-    if (!second.empty())
-        memcpy(r.szFileName, second.c_str(), std::min(second.size(), (size_t)ORVEX_FILENAME_LEN - 1));
-    return r;
-}
-
-std::string mbText(const Orvex &r)
-{
-    const char *area = (const char *)&r + ORVEX_TEXT_OFFSET;
-    return std::string(area, strnlen(area, ORVEX_TEXT_LEN));
+    char name[260];
+    snprintf(name, sizeof(name), "%s", clip);
+    EXPECT_EQ(qelMetaBaseFileAdd(name, sub, 0, 1), 1) << clip << " " << sub;
+    return name;
 }
 
 std::string mbSecondText(const Orvex &r)
 {
-    const char *area = (const char *)&r + ORVEX_TEXT_OFFSET;
-    size_t first = strnlen(area, ORVEX_TEXT_LEN);
+    size_t first = tsText(r).size();
     if (first + 1 >= ORVEX_TEXT_LEN)
         return "";
-    return std::string(area + first + 1, strnlen(area + first + 1, ORVEX_TEXT_LEN - first - 1));
+    return tsText(r, ORVEX_TEXT_OFFSET + first + 1);
 }
 
 void mbEnableTrace()

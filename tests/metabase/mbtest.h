@@ -1,5 +1,5 @@
 // Shared by the metabase tests: the media folder in the isolated store,
-// reading metabase files back with SQLite, records for the interface.
+// reading metabase files back with SQLite, the reply's second text.
 #ifndef MBTEST_H
 #define MBTEST_H
 
@@ -8,12 +8,13 @@
 #include <vector>
 #include "qel.h"
 #include "qelmeta.h"
+#include "records.h"
 #include "testsupport.h"
 
 typedef std::vector<std::vector<std::string>> Rows;
 
-// Runs sql on the file (opened read-only by a connection of its own);
-// NULL reads as "<null>".
+// Runs sql on the file (opened read-only by a connection of its own); each
+// row's columns as texts, whole, NULL as "<null>".
 Rows sqlRows(const std::string &path, const std::string &sql);
 // Table names of the file, in name order.
 std::vector<std::string> sqlTables(const std::string &path);
@@ -32,10 +33,11 @@ std::string mbToday();
 // Trace lines to the family log ("zem_dbmsg"), not to the fixed debug file.
 void mbEnableTrace();
 
-// A record of the metabase interface with the request text at +76.
-Orvex mbRecord(uint32_t command, uint32_t code, const std::string &text, const std::string &second = "");
-std::string mbText(const Orvex &r);          // text from +76
-std::string mbSecondText(const Orvex &r);    // text after the first zero from +76
+// Adds clip?sub$ (no GUID, the general set) through the export, which must
+// answer 1; the full name comes back.
+std::string mbFileAdd(const char *clip, const char *sub);
+// The reply's second text: the one after the first zero from +76.
+std::string mbSecondText(const Orvex &r);
 
 // The library initialised and started in process (the channel modules'
 // stand-ins, system calls recorded, not made), so that the metabase's own

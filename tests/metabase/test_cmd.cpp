@@ -29,7 +29,7 @@ protected:
     {
         MetaBaseTest::SetUp();
         mbPinTime("2012-07-03 00:05:00");
-        Orvex r = mbRecord(ctSetValue, gsMBCreate, "", "Game1");
+        Orvex r = tsRecord(ctSetValue, 0, gsMBCreate, "", "Game1");
         ASSERT_EQ(qelMetaBaseCmd(&r), 1);
         EXPECT_EQ(r.dwPosition, 1);
         path = mbMediaDir() + "Game1_20120703.db";
@@ -38,7 +38,7 @@ protected:
     // 163 of a sports table: no GUID, no general set.
     int32_t addSports(const std::string &text, Orvex *out = nullptr)
     {
-        Orvex r = mbRecord(ctSetValue, gsMBFileAdd, text);
+        Orvex r = tsRecord(ctSetValue, 0, gsMBFileAdd, text);
         r.dwPosition = 0;
         r.dwEnd = 1;
         int32_t rc = qelMetaBaseCmd(&r);
@@ -48,7 +48,7 @@ protected:
     }
     int32_t setTag(const std::string &text, int32_t type, Orvex *out = nullptr)
     {
-        Orvex r = mbRecord(ctSetValue, gsMBSetTag, text);
+        Orvex r = tsRecord(ctSetValue, 0, gsMBSetTag, text);
         r.lSpeed = type;
         r.dwStart = 0;
         int32_t rc = qelMetaBaseCmd(&r);
@@ -58,8 +58,7 @@ protected:
     }
     Orvex getTag(const std::string &text, uint32_t flags = 0, int32_t index = -1)
     {
-        Orvex r = mbRecord(ctGetValue, gsMBTag, text);
-        r.cfFlags = flags;
+        Orvex r = tsRecord(ctGetValue, flags, gsMBTag, text);
         r.dwPosition = index;
         r.dwEnd = 0;
         lastResult = qelMetaBaseCmd(&r);
@@ -78,7 +77,7 @@ TEST_F(MetaBaseCmd, AddGameTablesAndRefuseTheSecondAdd)
 {
     Orvex r;
     EXPECT_EQ(addSports("Game1?GameInfo", &r), 1);
-    EXPECT_EQ(mbText(r), "Game1?GameInfo$");
+    EXPECT_EQ(tsText(r), "Game1?GameInfo$");
     EXPECT_EQ(sqlTables(path), (std::vector<std::string>{"Game1?GameInfo$", "Game1?Hold$"}));
     EXPECT_EQ(sqlTagRows(path, "Game1?GameInfo$").size(), 30u);
     EXPECT_EQ(valueOf("Game1?GameInfo$", "GAME_DATE"), "07/03/2012 0:05 AM|0|1");
@@ -91,17 +90,17 @@ TEST_F(MetaBaseCmd, AddGameTablesAndRefuseTheSecondAdd)
     EXPECT_EQ(tsLogCount("Error creating table, it most likely already exist."), 1) << tsLogText();
     EXPECT_EQ(sqlTagRows(path, "Game1?GameInfo$").size(), 30u);
 
-    Orvex empty = mbRecord(ctSetValue, gsMBFileAdd, "", "");
+    Orvex empty = tsRecord(ctSetValue, 0, gsMBFileAdd, "", "");
     EXPECT_EQ(qelMetaBaseCmd(&empty), -1);
     EXPECT_EQ(tsLogCount("Error creating table, zero file name length."), 1);
 
     // a general clip table gets a GUID and the text holds its full name
-    Orvex clip = mbRecord(ctSetValue, gsMBFileAdd, "Clip A?Cam");
+    Orvex clip = tsRecord(ctSetValue, 0, gsMBFileAdd, "Clip A?Cam");
     clip.dwPosition = 0;
     clip.dwEnd = 0;
     EXPECT_EQ(qelMetaBaseCmd(&clip), 1);
-    EXPECT_EQ(mbText(clip).rfind("Clip_A?Cam$", 0), 0u) << mbText(clip);
-    EXPECT_EQ(mbText(clip).size(), strlen("Clip_A?Cam$") + 36);
+    EXPECT_EQ(tsText(clip).rfind("Clip_A?Cam$", 0), 0u) << tsText(clip);
+    EXPECT_EQ(tsText(clip).size(), strlen("Clip_A?Cam$") + 36);
 }
 
 TEST_F(MetaBaseCmd, TextGrammarAddressesTables)
@@ -129,23 +128,23 @@ TEST_F(MetaBaseCmd, TextGrammarAddressesTables)
         EXPECT_EQ(setTag(c.text, c.type, &r), 0) << c.text;
         EXPECT_EQ(valueOf(c.table, c.tag), c.stored) << c.text;
         if (c.edited) {
-            EXPECT_EQ(mbText(r), c.edited);
+            EXPECT_EQ(tsText(r), c.edited);
         }
     }
     // a "!" cuts the filter off; the table comes from the text before it
-    Orvex count = mbRecord(ctGetValue, gsMBFileCount, "Game1?Play!QTR=2");
+    Orvex count = tsRecord(ctGetValue, 0, gsMBFileCount, "Game1?Play!QTR=2");
     count.dwStart = 1;
     count.dwEnd = 0;
     EXPECT_EQ(qelMetaBaseCmd(&count), 1);
     EXPECT_EQ(count.dwPosition, 1);
-    EXPECT_EQ(mbText(count), "Game1?Play");
-    count = mbRecord(ctGetValue, gsMBFileCount, "Game1?Play!QTR=9");
+    EXPECT_EQ(tsText(count), "Game1?Play");
+    count = tsRecord(ctGetValue, 0, gsMBFileCount, "Game1?Play!QTR=9");
     count.dwStart = 1;
     count.dwEnd = 0;
     EXPECT_EQ(qelMetaBaseCmd(&count), 0);
 
     // the two-text form: file mode counts the media folder's files
-    Orvex files = mbRecord(ctGetValue, gsMBFileCount, "", "");
+    Orvex files = tsRecord(ctGetValue, 0, gsMBFileCount, "", "");
     files.dwStart = 0;
     files.dwEnd = 1;
     EXPECT_EQ(qelMetaBaseCmd(&files), 1);
@@ -166,7 +165,7 @@ TEST_F(MetaBaseCmd, ReadTagsWithTheHoldRedirect)
     EXPECT_EQ(r.dwPosition, 1);
     EXPECT_EQ(r.lSpeed, 1);
     EXPECT_EQ(r.cfFlags, 0x2010u);
-    EXPECT_EQ(mbText(r), "PLAY_TYPE");
+    EXPECT_EQ(tsText(r), "PLAY_TYPE");
     EXPECT_EQ(mbSecondText(r), "Held"); // the last play reads the hold table
     EXPECT_EQ(r.dwEnd, 9);
     EXPECT_EQ(mbSecondText(getTag("Game1?Play2$,PLAY_TYPE", cfTagDirect)), "Pass");
@@ -176,7 +175,7 @@ TEST_F(MetaBaseCmd, ReadTagsWithTheHoldRedirect)
 
     // an integer row with the integer-reply flag: REPLAY_COUNT, untraced
     setTag("Game1?Play1$,REPLAY_COUNT=3", 2);
-    Orvex flag = mbRecord(ctSetValue, gsMBSetTag, "");
+    Orvex flag = tsRecord(ctSetValue, 0, gsMBSetTag, "");
     flag.dwStart = 0x10005;
     flag.dwEnd = 1;
     EXPECT_EQ(qelMetaBaseCmd(&flag), 1);
@@ -193,16 +192,16 @@ TEST_F(MetaBaseCmd, ReadTagsWithTheHoldRedirect)
     // by index, and a tag that is not there
     r = getTag("Game1?Play1$", 0, 0);
     EXPECT_EQ(lastResult, 1);
-    EXPECT_EQ(mbText(r), "CLOCK");
+    EXPECT_EQ(tsText(r), "CLOCK");
     r = getTag("Game1?Play1$,NOPE");
     EXPECT_EQ(lastResult, 0);
     EXPECT_EQ(r.dwPosition, 0);
-    EXPECT_EQ(mbText(r), "NOPE");
+    EXPECT_EQ(tsText(r), "NOPE");
 }
 
 TEST_F(MetaBaseCmd, SelectorsKeepReviewTimeAndFlags)
 {
-    Orvex set = mbRecord(ctSetValue, gsMBSetTag, "");
+    Orvex set = tsRecord(ctSetValue, 0, gsMBSetTag, "");
     set.dwStart = 0x10006;
     set.dwPosition = 1234;
     EXPECT_EQ(qelMetaBaseCmd(&set), 1234);
@@ -211,16 +210,16 @@ TEST_F(MetaBaseCmd, SelectorsKeepReviewTimeAndFlags)
     EXPECT_EQ(get.dwPosition, 1234);
     EXPECT_TRUE(get.cfFlags & cfPosition);
 
-    Orvex end = mbRecord(ctSetValue, gsMBSetTag, "");
+    Orvex end = tsRecord(ctSetValue, 0, gsMBSetTag, "");
     end.dwStart = 0x10006;
     end.cfFlags = cfEnd;
     end.dwEnd = 77;
     EXPECT_EQ(qelMetaBaseCmd(&end), 77);
-    Orvex flag = mbRecord(ctSetValue, gsMBSetTag, "");
+    Orvex flag = tsRecord(ctSetValue, 0, gsMBSetTag, "");
     flag.dwStart = 0x10005;
     flag.dwEnd = 0;
     EXPECT_EQ(qelMetaBaseCmd(&flag), 0);
-    Orvex ask = mbRecord(ctGetValue, gsMBSetTag, "");
+    Orvex ask = tsRecord(ctGetValue, 0, gsMBSetTag, "");
     ask.dwStart = 0x10005;
     EXPECT_EQ(qelMetaBaseCmd(&ask), 0);
     EXPECT_EQ(ask.dwEnd, 77);
@@ -268,37 +267,37 @@ TEST_F(MetaBaseCmd, FindRemoveRenameAndDefaults)
     setTag("Game1?Play2$,PLAY_TYPE=Second", 1);
 
     // find by position: sub-name at +76 cut to 8, clip and suffix after it
-    Orvex f = mbRecord(ctGetValue, gsMBFileName, "Game1?Play");
+    Orvex f = tsRecord(ctGetValue, 0, gsMBFileName, "Game1?Play");
     f.dwPosition = 0;
     f.dwStart = 1;
     f.dwEnd = 0;
     EXPECT_EQ(qelMetaBaseCmd(&f), 3); // Hold, GameInfo come first in name order
     EXPECT_EQ(f.dwPosition, 3);
-    EXPECT_EQ(mbText(f), "Play1");
+    EXPECT_EQ(tsText(f), "Play1");
     EXPECT_EQ(std::string(f.szFileName), "Game1$");
     EXPECT_EQ(f.cfFlags, (uint32_t)cfClipID);
-    f = mbRecord(ctGetValue, gsMBFileName, "Game1?Play");
+    f = tsRecord(ctGetValue, 0, gsMBFileName, "Game1?Play");
     f.dwPosition = 9;
     f.dwStart = 1;
     f.dwEnd = 0;
     EXPECT_EQ(qelMetaBaseCmd(&f), -1);
 
     // removing play 3 with the first flag copies play 2 into the hold table
-    Orvex rm = mbRecord(ctSetValue, gsMBFileRemove, "Game1?Play3");
+    Orvex rm = tsRecord(ctSetValue, 0, gsMBFileRemove, "Game1?Play3");
     rm.dwStart = 1;
     EXPECT_GE(qelMetaBaseCmd(&rm), 0);
     EXPECT_EQ(valueOf("Game1?Hold$", "PLAY_TYPE"), "Second|0|1");
     std::vector<std::string> tables = sqlTables(path);
     EXPECT_EQ(std::count(tables.begin(), tables.end(), "Game1?Play3$"), 0);
 
-    Orvex ren = mbRecord(ctSetValue, gsMBFileRename, "Other?$Game1?Play2");
+    Orvex ren = tsRecord(ctSetValue, 0, gsMBFileRename, "Other?$Game1?Play2");
     EXPECT_EQ(qelMetaBaseCmd(&ren), 1);
     EXPECT_EQ(ren.dwPosition, 1);
     tables = sqlTables(path);
     EXPECT_EQ(std::count(tables.begin(), tables.end(), "Other?Play2$Game1?Play2"), 1);
 
     // 167: the set named by the edited request text
-    Orvex d = mbRecord(ctSetValue, gsMBDefaultTags, "Game1?Play1$");
+    Orvex d = tsRecord(ctSetValue, 0, gsMBDefaultTags, "Game1?Play1$");
     d.dwEnd = 1;
     EXPECT_EQ(qelMetaBaseCmd(&d), 0);
     EXPECT_EQ(sqlTagRows(path, "Game1?Play1$").size(), 74u);
@@ -312,14 +311,14 @@ TEST_F(MetaBaseCmd, RenameWithoutOldNameAndNegativeIndex)
     const std::vector<std::string> tables = sqlTables(path);
     for (const char *text : {"Zz?x$", "Zz?x", "Q", ""}) {
         SCOPED_TRACE(text);
-        Orvex ren = mbRecord(ctSetValue, gsMBFileRename, text);
+        Orvex ren = tsRecord(ctSetValue, 0, gsMBFileRename, text);
         ren.dwPosition = 5;
         EXPECT_EQ(qelMetaBaseCmd(&ren), 0);
         EXPECT_EQ(ren.dwPosition, 0);
         EXPECT_EQ(sqlTables(path), tables);
     }
     for (int32_t index : {-1, -7}) {
-        Orvex f = mbRecord(ctGetValue, gsMBFileName, "Game1?Play");
+        Orvex f = tsRecord(ctGetValue, 0, gsMBFileName, "Game1?Play");
         f.dwPosition = index;
         f.dwStart = 1;
         f.dwEnd = 0;
@@ -330,44 +329,44 @@ TEST_F(MetaBaseCmd, RenameWithoutOldNameAndNegativeIndex)
 
 TEST_F(MetaBaseCmd, NameOpenCloseAndTheDatedFile)
 {
-    Orvex n = mbRecord(ctGetValue, gsMBName, "");
+    Orvex n = tsRecord(ctGetValue, 0, gsMBName, "");
     n.dwStart = 1;
     EXPECT_EQ(qelMetaBaseCmd(&n), 1);
-    EXPECT_EQ(mbText(n), "Game1");
+    EXPECT_EQ(tsText(n), "Game1");
     EXPECT_TRUE(n.cfFlags & cfClipID);
-    n = mbRecord(ctGetValue, gsMBName, "");
+    n = tsRecord(ctGetValue, 0, gsMBName, "");
     n.dwStart = 0;
     EXPECT_EQ(qelMetaBaseCmd(&n), 1);
-    EXPECT_EQ(mbText(n), path);
+    EXPECT_EQ(tsText(n), path);
 
-    Orvex c = mbRecord(ctSetValue, gsMBClose, "");
+    Orvex c = tsRecord(ctSetValue, 0, gsMBClose, "");
     EXPECT_EQ(qelMetaBaseCmd(&c), 0);
     EXPECT_EQ(c.dwPosition, 0);
-    n = mbRecord(ctGetValue, gsMBName, "x");
+    n = tsRecord(ctGetValue, 0, gsMBName, "x");
     EXPECT_EQ(qelMetaBaseCmd(&n), 0);
     EXPECT_EQ(n.dwPosition, 0);
-    EXPECT_EQ(mbText(n), "");
+    EXPECT_EQ(tsText(n), "");
 
-    Orvex o = mbRecord(ctSetValue, gsMBOpen, "", "Game1_20120703");
+    Orvex o = tsRecord(ctSetValue, 0, gsMBOpen, "", "Game1_20120703");
     EXPECT_EQ(qelMetaBaseCmd(&o), 1);
     EXPECT_EQ(o.dwPosition, 1);
     EXPECT_EQ(std::string(o.szFileName), "Game1");
 
     // a short name with "_" keeps its end
     ASSERT_EQ(qelMetaBaseCreate((mbMediaDir() + "My_Game.db").c_str()), 1);
-    n = mbRecord(ctGetValue, gsMBName, "");
+    n = tsRecord(ctGetValue, 0, gsMBName, "");
     n.dwStart = 1;
     EXPECT_EQ(qelMetaBaseCmd(&n), 1);
-    EXPECT_EQ(mbText(n), "My_Game");
+    EXPECT_EQ(tsText(n), "My_Game");
     // and still has its spaces turned to "_"
     ASSERT_EQ(qelMetaBaseCreate((mbMediaDir() + "My_G e.db").c_str()), 1);
-    n = mbRecord(ctGetValue, gsMBName, "");
+    n = tsRecord(ctGetValue, 0, gsMBName, "");
     n.dwStart = 1;
     EXPECT_EQ(qelMetaBaseCmd(&n), 1);
-    EXPECT_EQ(mbText(n), "My_G_e");
+    EXPECT_EQ(tsText(n), "My_G_e");
 
     // a new game deletes every metabase of the media folder
-    Orvex create = mbRecord(ctSetValue, gsMBCreate, "", "Next Game");
+    Orvex create = tsRecord(ctSetValue, 0, gsMBCreate, "", "Next Game");
     EXPECT_EQ(qelMetaBaseCmd(&create), 1);
     EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetFileAttributesA((mbMediaDir() + "My_Game.db").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -384,7 +383,7 @@ TEST_F(MetaBaseCmd, DumpJoinsRowsAndEnds)
     ASSERT_EQ(addSports("Game1?Play2"), 1);
     setTag("Game1?Play1$,REPLAY_COUNT=2", 2);
     setTag("Game1?Play1$,PLAY_TYPE=Run", 1);
-    Orvex d = mbRecord(ctGetValue, gsMBDump, "Game1?Play1$");
+    Orvex d = tsRecord(ctGetValue, 0, gsMBDump, "Game1?Play1$");
     EXPECT_EQ(qelMetaBaseCmd(&d), 1);
     std::string expected;
     for (auto &row : sqlRows(path, "select MetaDataTag, sValue, iValue, Type from \"Game1?Play1$\" order by 1")) {
@@ -393,7 +392,7 @@ TEST_F(MetaBaseCmd, DumpJoinsRowsAndEnds)
         else if (!row[1].empty())
             expected += row[0] + "=" + row[1] + ",";
     }
-    EXPECT_EQ(mbText(d), expected);
+    EXPECT_EQ(tsText(d), expected);
     EXPECT_NE(expected.find("REPLAY_COUNT=2,"), std::string::npos);
     EXPECT_NE(expected.find("PLAY_TYPE=Run,"), std::string::npos);
 
@@ -404,52 +403,52 @@ TEST_F(MetaBaseCmd, DumpJoinsRowsAndEnds)
         snprintf(t, sizeof(t), "Game1?GameInfo$,LONG_TAG_NAME_%03d=123456", i);
         setTag(t, 2);
     }
-    d = mbRecord(ctGetValue, gsMBDump, "Game1?GameInfo$");
+    d = tsRecord(ctGetValue, 0, gsMBDump, "Game1?GameInfo$");
     EXPECT_EQ(qelMetaBaseCmd(&d), 1);
-    std::string text = mbText(d);
+    std::string text = tsText(d);
     EXPECT_LE(text.size(), 1039u);
     EXPECT_GT(text.size(), 900u);
     EXPECT_EQ(text.back(), ',');
 
-    Orvex none = mbRecord(ctSetValue, gsMBDump, "Game1?Play7$");
+    Orvex none = tsRecord(ctSetValue, 0, gsMBDump, "Game1?Play7$");
     EXPECT_EQ(qelMetaBaseCmd(&none), 1);
-    EXPECT_EQ(mbText(none), "");
+    EXPECT_EQ(tsText(none), "");
 }
 
 TEST_F(MetaBaseCmd, CodesAndCommandsNotServed)
 {
     for (uint32_t code : {156u, 164u, 173u}) {
-        Orvex r = mbRecord(ctSetValue, code, "Game1?Play1$");
+        Orvex r = tsRecord(ctSetValue, 0, code, "Game1?Play1$");
         EXPECT_EQ(qelMetaBaseCmd(&r), -1) << code;
     }
-    Orvex play = mbRecord(ctPlay, gsMBTag, "Game1?Play1$,QTR");
+    Orvex play = tsRecord(ctPlay, 0, gsMBTag, "Game1?Play1$,QTR");
     EXPECT_EQ(qelMetaBaseCmd(&play), -1);
     EXPECT_EQ(qelMetaBaseCmd(nullptr), -1);
 
     // replay marks and the record check: nothing is running yet
-    Orvex mark = mbRecord(ctSetValue, gsMBReplayMark, "Game1?Play9$,REPLAY");
+    Orvex mark = tsRecord(ctSetValue, 0, gsMBReplayMark, "Game1?Play9$,REPLAY");
     mark.dwPosition = 100;
     mark.dwEnd = 0;
     EXPECT_EQ(qelMetaBaseCmd(&mark), -1);
     EXPECT_EQ(mark.dwPosition, -1);
-    mark = mbRecord(ctSetValue, gsMBReplayMark, "");
+    mark = tsRecord(ctSetValue, 0, gsMBReplayMark, "");
     mark.dwEnd = 1;
     EXPECT_EQ(qelMetaBaseCmd(&mark), 0);
     EXPECT_EQ(mark.dwPosition, 0);
-    Orvex get = mbRecord(ctGetValue, gsMBReplayMark, "Game1?Play9$,REPLAY1");
+    Orvex get = tsRecord(ctGetValue, 0, gsMBReplayMark, "Game1?Play9$,REPLAY1");
     EXPECT_EQ(qelMetaBaseCmd(&get), -1);
     EXPECT_EQ(get.lSpeed, 1);
-    Orvex check = mbRecord(ctSetValue, gsMBCheckRecord, "");
+    Orvex check = tsRecord(ctSetValue, 0, gsMBCheckRecord, "");
     EXPECT_EQ(qelMetaBaseCmd(&check), 0);
     EXPECT_EQ(check.dwPosition, 0);
 
     // a game name whose dated path would not fit 260 bytes is refused
-    Orvex longGame = mbRecord(ctSetValue, gsMBCreate, "", std::string(250, 'g'));
+    Orvex longGame = tsRecord(ctSetValue, 0, gsMBCreate, "", std::string(250, 'g'));
     EXPECT_EQ(qelMetaBaseCmd(&longGame), 0);
     EXPECT_EQ(longGame.dwPosition, 0);
 
     // a request text longer than its parts' buffers is refused
-    Orvex big = mbRecord(ctSetValue, gsMBSetTag, "Game1?Play1$,QTR=" + std::string(400, '9'));
+    Orvex big = tsRecord(ctSetValue, 0, gsMBSetTag, "Game1?Play1$,QTR=" + std::string(400, '9'));
     big.lSpeed = 2;
     EXPECT_EQ(qelMetaBaseCmd(&big), -1);
 }
@@ -485,7 +484,7 @@ TEST_F(MetaBaseCmd, DebugLogFileLines)
     const std::string created = "1:05:09\tProcessing Database Request: Create (command to follow)\n1:05:09\tGame2\n";
     for (int attempt = 1; attempt <= 10; attempt++) {
         tsWriteFile(kDebugLog, "old line\n");
-        Orvex create = mbRecord(ctSetValue, gsMBCreate, "", "Game2");
+        Orvex create = tsRecord(ctSetValue, 0, gsMBCreate, "", "Game2");
         EXPECT_EQ(qelMetaBaseCmd(&create), 1);
         log = readDebugLog();
         if (log.rfind(created, 0) == 0)
@@ -498,25 +497,24 @@ TEST_F(MetaBaseCmd, DebugLogFileLines)
 
 TEST_F(MetaBaseCmd, RecordsThroughQelCmd)
 {
-    Orvex add = mbRecord(ctSetValue, gsMBFileAdd, "Game1?Play1");
+    Orvex add = tsRecord(ctSetValue, 0, gsMBFileAdd, "Game1?Play1");
     add.dwPosition = 0;
     add.dwEnd = 1;
     EXPECT_EQ(qelCmd(-1, &add), 1);
-    Orvex set = mbRecord(ctSetValue, gsMBSetTag, "Game1:Play1$,PLAY_TYPE=Run");
+    Orvex set = tsRecord(ctSetValue, 0, gsMBSetTag, "Game1:Play1$,PLAY_TYPE=Run");
     set.lSpeed = 1;
     set.dwStart = 0;
     EXPECT_EQ(qelCmd(-1, &set), 0);
     EXPECT_EQ(valueOf("Game1?Play1$", "PLAY_TYPE"), "Run|0|1");
-    Orvex get = mbRecord(ctGetValue, gsMBTag, "Game1?Play1$,PLAY_TYPE");
-    get.cfFlags = cfTagDirect;
+    Orvex get = tsRecord(ctGetValue, cfTagDirect, gsMBTag, "Game1?Play1$,PLAY_TYPE");
     get.dwEnd = 0;
     EXPECT_EQ(qelCmd(-1, &get), 1);
     EXPECT_EQ(mbSecondText(get), "Run");
-    Orvex name = mbRecord(ctGetValue, gsMBName, "");
+    Orvex name = tsRecord(ctGetValue, 0, gsMBName, "");
     name.dwStart = 1;
     EXPECT_EQ(qelCmd(-1, &name), 1);
-    EXPECT_EQ(mbText(name), "Game1");
-    Orvex count = mbRecord(ctGetValue, gsMBFileCount, "Game1?Play");
+    EXPECT_EQ(tsText(name), "Game1");
+    Orvex count = tsRecord(ctGetValue, 0, gsMBFileCount, "Game1?Play");
     count.dwStart = 1;
     count.dwEnd = 0;
     EXPECT_EQ(qelCmd(-1, &count), 1);
@@ -535,13 +533,13 @@ TEST_F(MetaBaseCmd, EngineErrorsEndTheRequest)
     sqlite3_close(db);
     // through the router: its guard answers -1 with "CmdExp"
     tsClearLog();
-    Orvex r = mbRecord(ctSetValue, gsMBSetTag, "Game1?Play1$,NEW_TAG=1");
+    Orvex r = tsRecord(ctSetValue, 0, gsMBSetTag, "Game1?Play1$,NEW_TAG=1");
     r.lSpeed = 2;
     r.dwStart = 0;
     EXPECT_EQ(qelCmd(-1, &r), -1);
     EXPECT_EQ(tsLogCount("CmdExp"), 1) << tsLogText();
     // called directly: the export answers -1 itself
-    r = mbRecord(ctSetValue, gsMBSetTag, "Game1?Play1$,NEW_TAG=1");
+    r = tsRecord(ctSetValue, 0, gsMBSetTag, "Game1?Play1$,NEW_TAG=1");
     r.lSpeed = 2;
     r.dwStart = 0;
     EXPECT_EQ(qelMetaBaseCmd(&r), -1);
@@ -554,42 +552,41 @@ TEST_F(MetaBaseCmd, EngineErrorsEndTheRequest)
 TEST_F(MetaBaseCmd, TwoTextFormEscapesClipPaths)
 {
     // the clip travels in szFileName; ":" and "\" are stored escaped
-    Orvex add = mbRecord(ctSetValue, gsMBFileAdd, "Cam", "C:\\clips\\ab.mov");
+    Orvex add = tsRecord(ctSetValue, 0, gsMBFileAdd, "Cam", "C:\\clips\\ab.mov");
     add.dwPosition = 0;
     add.dwEnd = 0;
     ASSERT_EQ(qelMetaBaseCmd(&add), 1);
-    std::string table = mbText(add);
+    std::string table = tsText(add);
     EXPECT_EQ(table.rfind("C%3A%5Cclips%5Cab.mov?Cam$", 0), 0u) << table;
     EXPECT_EQ(sqlTables(path), std::vector<std::string>{table});
     std::string guid = table.substr(table.find('$') + 1);
     EXPECT_EQ(guid.size(), 36u);
 
     // the find answers the clip turned back, with its suffix
-    Orvex f = mbRecord(ctGetValue, gsMBFileName, "Cam", "C:\\clips\\ab.mov");
+    Orvex f = tsRecord(ctGetValue, 0, gsMBFileName, "Cam", "C:\\clips\\ab.mov");
     f.dwPosition = 0;
     f.dwStart = 1;
     f.dwEnd = 0;
     EXPECT_EQ(qelMetaBaseCmd(&f), 1);
-    EXPECT_EQ(mbText(f), "Cam");
+    EXPECT_EQ(tsText(f), "Cam");
     EXPECT_EQ(std::string(f.szFileName), "C:\\clips\\ab.mov$" + guid);
 
     // the escaped name addresses the table in the question-mark form; with
     // an empty request text, a "$" in the second text names the table
-    Orvex w = mbRecord(ctSetValue, gsMBSetTag, table + ",Title=Hello");
+    Orvex w = tsRecord(ctSetValue, 0, gsMBSetTag, table + ",Title=Hello");
     w.lSpeed = 1;
     w.dwStart = 0;
     EXPECT_EQ(qelMetaBaseCmd(&w), 0);
     EXPECT_EQ(sqlTagRows(path, table), (Rows{{"Title", "Hello", "0", "1"}}));
-    Orvex r = mbRecord(ctGetValue, gsMBTag, "", "C:\\clips\\ab.mov$" + table);
+    Orvex r = tsRecord(ctGetValue, 0, gsMBTag, "", "C:\\clips\\ab.mov$" + table);
     r.dwPosition = 0;
     r.dwEnd = 0;
     EXPECT_EQ(qelMetaBaseCmd(&r), 1);
-    EXPECT_EQ(mbText(r), "Title");
+    EXPECT_EQ(tsText(r), "Title");
     EXPECT_EQ(mbSecondText(r), "Hello");
 
     // the report flag of a tag read goes to the report
-    Orvex rep = mbRecord(ctGetValue, gsMBTag, "Game1?Play1$,QTR");
-    rep.cfFlags = cfClipAll;
+    Orvex rep = tsRecord(ctGetValue, cfClipAll, gsMBTag, "Game1?Play1$,QTR");
     rep.dwPosition = 1;
     EXPECT_EQ(qelMetaBaseCmd(&rep), 1);
     EXPECT_EQ(rep.dwPosition, 1);
@@ -601,7 +598,7 @@ TEST_F(MetaBaseCmd, NewGameDeletesOnlyTheMediaFolderFiles)
     std::string other = mbMediaDir() + "Other_20120101.db";
     tsWriteFile(other, "");
     tsWriteFile(other + "-journal", "");
-    Orvex create = mbRecord(ctSetValue, gsMBCreate, "", "Game2");
+    Orvex create = tsRecord(ctSetValue, 0, gsMBCreate, "", "Game2");
     ASSERT_EQ(qelMetaBaseCmd(&create), 1);
     EXPECT_EQ(GetFileAttributesA(other.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetFileAttributesA((other + "-journal").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -611,7 +608,7 @@ TEST_F(MetaBaseCmd, NewGameDeletesOnlyTheMediaFolderFiles)
     mbSetDir(1, "");
     std::string stray = tsBinDir() + "mbstray_" + std::to_string(GetCurrentProcessId()) + ".db";
     tsWriteFile(stray, "x");
-    create = mbRecord(ctSetValue, gsMBCreate, "", "Game3");
+    create = tsRecord(ctSetValue, 0, gsMBCreate, "", "Game3");
     qelMetaBaseCmd(&create);
     qelMetaBaseClose();
     EXPECT_NE(GetFileAttributesA(stray.c_str()), INVALID_FILE_ATTRIBUTES);

@@ -56,7 +56,7 @@ DWORD WINAPI writer(void *p)
         if (i % 2 == 0) {
             rc = qelMetaBaseSetTag(table.c_str(), tag.c_str(), "", i, 2);
         } else {
-            Orvex r = mbRecord(ctSetValue, gsMBSetTag, table + "," + tag + "=" + std::to_string(i));
+            Orvex r = tsRecord(ctSetValue, 0, gsMBSetTag, table + "," + tag + "=" + std::to_string(i));
             r.lSpeed = 2;
             rc = qelMetaBaseCmd(&r);
         }
@@ -94,14 +94,14 @@ DWORD WINAPI reader(void *p)
             qelMetaBaseGetAllTags(table.c_str(), list);
             break;
         case 4: {
-            Orvex r = mbRecord(ctGetValue, gsMBTag, table + ",W1_0");
+            Orvex r = tsRecord(ctGetValue, 0, gsMBTag, table + ",W1_0");
             r.dwPosition = -1;
             r.cfFlags = cfTagDirect;
             qelMetaBaseCmd(&r);
             break;
         }
         default: {
-            Orvex r = mbRecord(ctGetValue, gsMBDump, table);
+            Orvex r = tsRecord(ctGetValue, 0, gsMBDump, table);
             qelMetaBaseCmd(&r);
             break;
         }
@@ -145,7 +145,7 @@ DWORD WINAPI closer(void *p)
         if (i % 2 == 0) {
             qelMetaBaseClose();
         } else {
-            Orvex r = mbRecord(ctSetValue, gsMBClose, "");
+            Orvex r = tsRecord(ctSetValue, 0, gsMBClose, "");
             qelMetaBaseCmd(&r);
         }
         run.closes++;
@@ -155,7 +155,7 @@ DWORD WINAPI closer(void *p)
             strcpy(path, run.path.c_str());
             qelMetaBaseOpen(path);
         } else {
-            Orvex r = mbRecord(ctSetValue, gsMBOpen, "", run.path);
+            Orvex r = tsRecord(ctSetValue, 0, gsMBOpen, "", run.path);
             qelMetaBaseCmd(&r);
         }
         Sleep(i % 7);
@@ -301,17 +301,14 @@ private:
     }
     bool waitWritable(bool writable)
     {
-        for (int i = 0; i < 250; i++) {
+        return tsWaitFor(5000, [&] {
             HANDLE h = CreateFileA(m_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                    nullptr, OPEN_EXISTING, 0, nullptr);
             bool can = h != INVALID_HANDLE_VALUE;
             if (can)
                 CloseHandle(h);
-            if (can == writable)
-                return true;
-            Sleep(20);
-        }
-        return false;
+            return can == writable;
+        });
     }
     std::string m_path, m_unix, m_tool;
     bool m_set = false;

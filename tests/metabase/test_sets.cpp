@@ -12,13 +12,6 @@ protected:
         path = mbMediaDir() + "Sets_20111225.db";
         ASSERT_EQ(qelMetaBaseCreate(path.c_str()), 1);
     }
-    std::string add(const char *clip, const char *sub)
-    {
-        char name[260];
-        strcpy(name, clip);
-        EXPECT_EQ(qelMetaBaseFileAdd(name, sub, 0, 1), 1);
-        return name;
-    }
 };
 
 // "s:NAME" a string row with an empty text, "s:NAME=text", "i:NAME=n".
@@ -101,7 +94,8 @@ TEST_F(MetaBaseSets, GeneralSetWithCreation)
 
 TEST_F(MetaBaseSets, GameAndPlaySets)
 {
-    std::string info = add("Sets", "GameInfo"), play = add("Sets", "Play1"), hold = add("Sets", "Hold");
+    std::string info = mbFileAdd("Sets", "GameInfo"), play = mbFileAdd("Sets", "Play1"),
+                hold = mbFileAdd("Sets", "Hold");
     struct {
         const char *when;
         const char *text;

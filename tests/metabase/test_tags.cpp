@@ -15,14 +15,6 @@ protected:
         path = mbMediaDir() + "T1_20120703.db";
         ASSERT_EQ(qelMetaBaseCreate(path.c_str()), 1);
     }
-    // Adds clip?sub$ without GUID; the full name comes back.
-    std::string add(const char *clip, const char *sub)
-    {
-        char name[260];
-        strcpy(name, clip);
-        EXPECT_EQ(qelMetaBaseFileAdd(name, sub, 0, 1), 1) << clip << " " << sub;
-        return name;
-    }
 };
 
 TEST_F(MetaBaseTags, SchemaAndTableNames)
@@ -51,7 +43,7 @@ TEST_F(MetaBaseTags, SchemaAndTableNames)
     char again[260] = "Clip";
     EXPECT_EQ(qelMetaBaseFileAdd(again, "Cam", 0, 0), 1);
     EXPECT_STRNE(again, name);
-    EXPECT_EQ(add("Clip", ""), "Clip?$");
+    EXPECT_EQ(mbFileAdd("Clip", ""), "Clip?$");
     mbEnableTrace();
     tsClearLog();
     char dup[260] = "Clip";
@@ -69,8 +61,8 @@ TEST_F(MetaBaseTags, SchemaAndTableNames)
 TEST_F(MetaBaseTags, HostileNamesAreData)
 {
     const char *clip = "x\"; drop table \"T1?Safe$\"; --";
-    add("T1", "Safe");
-    std::string table = add(clip, "y'z");
+    mbFileAdd("T1", "Safe");
+    std::string table = mbFileAdd(clip, "y'z");
     const char *tag = "a'); delete from \"T1?Safe$\"; --";
     EXPECT_EQ(qelMetaBaseSetTag(table.c_str(), tag, "v\"'; drop", 5, 1), 0);
     EXPECT_EQ(qelMetaBaseSetTag("T1?Safe$", "KEEP", "1", 0, 1), 0);
@@ -91,7 +83,7 @@ TEST_F(MetaBaseTags, HostileNamesAreData)
 
 TEST_F(MetaBaseTags, WriteReadRoundTripsAndOrder)
 {
-    std::string t = add("T1", "Play1");
+    std::string t = mbFileAdd("T1", "Play1");
     EXPECT_EQ(qelMetaBaseSetTag(t.c_str(), "B", "", 5, 2), 0);
     EXPECT_EQ(qelMetaBaseSetTag(t.c_str(), "A", "x", 0, 1), 0);
     EXPECT_EQ(qelMetaBaseSetTag(t.c_str(), "_U", "12abc", 0, 1), 0);
@@ -150,9 +142,9 @@ TEST_F(MetaBaseTags, WriteReadRoundTripsAndOrder)
 
 TEST_F(MetaBaseTags, TimecodeStartWritesStartTimeOrAsksForExport)
 {
-    std::string info = add("T1", "GameInfo");
-    std::string p1 = add("T1", "Play1");
-    std::string p2 = add("T1", "Play2");
+    std::string info = mbFileAdd("T1", "GameInfo");
+    std::string p1 = mbFileAdd("T1", "Play1");
+    std::string p2 = mbFileAdd("T1", "Play2");
     mbEnableTrace();
     tsClearLog();
     EXPECT_EQ(qelMetaBaseSetTag(p1.c_str(), "_TIMECODE_START", "", 1234, 2), 0);
@@ -172,7 +164,7 @@ TEST_F(MetaBaseTags, RemoveAndRename)
 {
     char name[260] = "A1";
     ASSERT_EQ(qelMetaBaseFileAdd(name, "x", 0, 0), 1);
-    add("A1", "Keep");
+    mbFileAdd("A1", "Keep");
     EXPECT_EQ(qelMetaBaseFileRename("A1?x", "B2"), 1);
     EXPECT_EQ(sqlTables(path), (std::vector<std::string>{"A1?Keep$", "B2?x$A1?x"}));
     EXPECT_EQ(qelMetaBaseFileRename("Nothing", "C"), 0);
@@ -187,8 +179,8 @@ TEST_F(MetaBaseTags, RemoveAndRename)
 
 TEST_F(MetaBaseTags, CountAndFindWithFilters)
 {
-    std::string p1 = add("T1", "Play1"), p2 = add("T1", "Play2"), hold = add("T1", "Hold");
-    add("T1", "GameInfo");
+    std::string p1 = mbFileAdd("T1", "Play1"), p2 = mbFileAdd("T1", "Play2"), hold = mbFileAdd("T1", "Hold");
+    mbFileAdd("T1", "GameInfo");
     qelMetaBaseSetTag(p1.c_str(), "QTR", "", 2, 2);
     qelMetaBaseSetTag(p1.c_str(), "PLAY_TYPE", "Pass", 0, 1);
     qelMetaBaseSetTag(p2.c_str(), "QTR", "", 3, 2);
@@ -240,8 +232,8 @@ TEST_F(MetaBaseTags, CountAndFindWithFilters)
 // table: neither may pick one.
 TEST_F(MetaBaseTags, EmptySearchAndIndicesOutOfRange)
 {
-    add("A1", "x");
-    add("A1", "y");
+    mbFileAdd("A1", "x");
+    mbFileAdd("A1", "y");
     const std::vector<std::string> tables = sqlTables(path);
     EXPECT_EQ(qelMetaBaseFileRename("", "Zz"), 0);
     EXPECT_EQ(sqlTables(path), tables);
@@ -279,7 +271,7 @@ static int execOther(const std::string &path, const char *sql, int busyMs = 2000
 
 TEST_F(MetaBaseTags, SchemaChangedByAnotherConnection)
 {
-    add("T1", "Play1");
+    mbFileAdd("T1", "Play1");
     ASSERT_EQ(execOther(path, "create table \"T1?Other$\" (MetaDataTag char(512), sValue char(512), "
                               "iValue integer, Type integer)"),
               SQLITE_OK);
@@ -289,7 +281,7 @@ TEST_F(MetaBaseTags, SchemaChangedByAnotherConnection)
 
 TEST_F(MetaBaseTags, AFailedWriteStillEndsItsTransaction)
 {
-    std::string bad = add("T1", "Bad"), good = add("T1", "Good");
+    std::string bad = mbFileAdd("T1", "Bad"), good = mbFileAdd("T1", "Good");
     ASSERT_EQ(execOther(path, "create trigger refuse before insert on \"T1?Bad$\" "
                               "begin select raise(abort, 'refused'); end"),
               SQLITE_OK);
@@ -307,7 +299,7 @@ TEST_F(MetaBaseTags, ThreadsShareTheConnection)
     const int kThreads = 4, kTags = 40;
     std::vector<std::string> tables;
     for (int t = 0; t < kThreads; t++)
-        tables.push_back(add("T1", ("Play" + std::to_string(t + 1)).c_str()));
+        tables.push_back(mbFileAdd("T1", ("Play" + std::to_string(t + 1)).c_str()));
     struct Job {
         std::string table;
         int failures;

@@ -1,51 +1,29 @@
+// The pipe tests' shared helpers (see pipetest.h).
 #include "pipetest.h"
 #include "testsupport.h"
 #include <string.h>
 
-Orvex ptRecord(int32_t channel, uint32_t command, uint32_t cmdAlt)
+Orvex ptAsRecord(const std::string &bytes)
 {
     Orvex r;
-    InitCmdRecord(&r, command);
-    r.dwChannel = channel;
-    r.dwCmdAlt = cmdAlt;
+    memset(&r, 0, sizeof(r));
+    memcpy(&r, bytes.data(), bytes.size() < sizeof(r) ? bytes.size() : sizeof(r));
     return r;
 }
 
 bool ptWaitForPipe(DWORD timeoutMs)
 {
-    DWORD start = GetTickCount();
-    do {
-        if (WaitNamedPipeA(QEL_PIPE_NAME, 50))
-            return true;
-        if (GetLastError() == ERROR_SEM_TIMEOUT)
-            return true; // there, but busy
-        Sleep(20);
-    } while (GetTickCount() - start < timeoutMs);
-    return false;
+    return tsWaitFor(timeoutMs, [] {
+        // a pipe that is there but busy times the wait out
+        return WaitNamedPipeA(QEL_PIPE_NAME, 50) || GetLastError() == ERROR_SEM_TIMEOUT;
+    });
 }
 
 bool ptWaitForNoPipe(DWORD timeoutMs)
 {
-    DWORD start = GetTickCount();
-    do {
-        if (!WaitNamedPipeA(QEL_PIPE_NAME, 1) && GetLastError() == ERROR_FILE_NOT_FOUND)
-            return true;
-        Sleep(20);
-    } while (GetTickCount() - start < timeoutMs);
-    return false;
+    return tsWaitFor(timeoutMs,
+                     [] { return !WaitNamedPipeA(QEL_PIPE_NAME, 1) && GetLastError() == ERROR_FILE_NOT_FOUND; });
 }
-
-ScopedEnv::ScopedEnv(const char *name, const std::string &value) : name_(name)
-{
-    char buf[2048];
-    DWORD n = GetEnvironmentVariableA(name, buf, sizeof(buf));
-    had_ = n > 0 && n < sizeof(buf);
-    if (had_)
-        old_ = buf;
-    SetEnvironmentVariableA(name, value.c_str());
-}
-
-ScopedEnv::~ScopedEnv() { SetEnvironmentVariableA(name_.c_str(), had_ ? old_.c_str() : NULL); }
 
 bool RawClient::connect(DWORD timeoutMs)
 {

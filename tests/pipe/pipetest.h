@@ -1,10 +1,11 @@
-// Helpers of the pipe tests: records, a raw client of the concentrator's
-// pipe, a stand-in server the client library talks to, and background
-// child processes with a watchdog.
+// Helpers of the pipe tests: replies read as records, a raw client of the
+// concentrator's pipe, a stand-in server the client library talks to, and
+// background child processes with a watchdog.
 #ifndef PIPETEST_H
 #define PIPETEST_H
 
 #include "qel.h"
+#include "records.h"
 #include <windows.h>
 #include <atomic>
 #include <functional>
@@ -13,25 +14,13 @@
 #include <thread>
 #include <vector>
 
-// A record as the exported builders make it: full size, every position,
-// limit and speed not set.
-Orvex ptRecord(int32_t channel, uint32_t command, uint32_t cmdAlt = 0);
+// The record a reply's bytes hold (zero beyond them).
+Orvex ptAsRecord(const std::string &bytes);
 
 // True once an instance of the concentrator's pipe accepts a connection.
 bool ptWaitForPipe(DWORD timeoutMs);
 // True once no instance of the pipe is left.
 bool ptWaitForNoPipe(DWORD timeoutMs);
-
-// Sets an environment variable for this process and its later children;
-// the old value comes back when the object goes.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const std::string &value);
-    ~ScopedEnv();
-private:
-    std::string name_, old_;
-    bool had_;
-};
 
 // A client of the pipe that speaks bytes, not records.
 class RawClient {

@@ -9,14 +9,6 @@ namespace {
 
 const std::string kPipeName = QEL_PIPE_NAME;
 
-Orvex asRecord(const std::string &bytes)
-{
-    Orvex r;
-    memset(&r, 0, sizeof(r));
-    memcpy(&r, bytes.data(), bytes.size() < sizeof(r) ? bytes.size() : sizeof(r));
-    return r;
-}
-
 class PipeClient : public ::testing::Test {
 protected:
     void SetUp() override
@@ -65,7 +57,7 @@ TEST(PipeClientNoServer, InitialisedProcessStaysInProcessWhenAServerAppears)
         EXPECT_EQ(qelIsInProcess(), 1);
         EXPECT_EQ(tsLogCount("Found named pipe"), 0);
         EXPECT_EQ(server.count(), 0u);
-        Orvex r = ptRecord(0, ctGetState);
+        Orvex r = tsOnChannel(0, tsRecord(ctGetState));
         EXPECT_EQ(qelCmd(qelOpen(0), &r), 0);
         EXPECT_EQ(server.count(), 0u);
     }
@@ -91,7 +83,7 @@ TEST_F(PipeClient, OpenProbesTwiceOnceAndCounts)
     ASSERT_EQ(probes.size(), 2u);
     for (const auto &p : probes) {
         ASSERT_EQ(p.size(), ORVEX_SIZE);
-        Orvex r = asRecord(p);
+        Orvex r = ptAsRecord(p);
         EXPECT_EQ(r.dwMagic, ORVEX_MAGIC);
         EXPECT_EQ(r.ctCmd, (uint32_t)ctGetState);
         EXPECT_EQ(r.dwChannel, 3);
@@ -100,19 +92,19 @@ TEST_F(PipeClient, OpenProbesTwiceOnceAndCounts)
         EXPECT_EQ(r.dwStart, -1);
     }
     // the first probe is built with -1, the second carries the first reply
-    EXPECT_EQ(asRecord(probes[0]).dwPosition, -1);
-    EXPECT_EQ(asRecord(probes[1]).dwPosition, 0);
+    EXPECT_EQ(ptAsRecord(probes[0]).dwPosition, -1);
+    EXPECT_EQ(ptAsRecord(probes[1]).dwPosition, 0);
 
     server->clear();
     EXPECT_EQ(qelOpen(3), 3); // counted, nothing sent
     EXPECT_EQ(server->count(), 0u);
 
-    Orvex r = ptRecord(3, ctPlay);
+    Orvex r = tsOnChannel(3, tsRecord(ctPlay));
     EXPECT_EQ(qelClose(3), 0);
     EXPECT_EQ(qelCmd(3, &r), 0); // still open once
     EXPECT_EQ(server->count(), 1u);
     EXPECT_EQ(qelClose(3), 0);
-    Orvex before = ptRecord(3, ctPlay);
+    Orvex before = tsOnChannel(3, tsRecord(ctPlay));
     Orvex after = before;
     EXPECT_EQ(qelCmd(3, &after), 0); // the last close gates it
     EXPECT_EQ(server->count(), 1u);
@@ -146,7 +138,7 @@ TEST_F(PipeClient, OpenRefusedByEitherProbeLeavesChannelClosed)
             server->clear();
             EXPECT_EQ(qelOpen(channel), -1);
             EXPECT_EQ(server->count(), (size_t)refusedProbe);
-            Orvex r = ptRecord(channel, ctPlay);
+            Orvex r = tsOnChannel(channel, tsRecord(ctPlay));
             EXPECT_EQ(qelCmd(channel, &r), 0);
             EXPECT_EQ(server->count(), (size_t)refusedProbe);
         }
@@ -160,18 +152,18 @@ TEST_F(PipeClient, ChannelRanges)
     EXPECT_EQ(qelOpen(qelChannelSync), qelChannelSync);
     EXPECT_EQ(server->count(), 0u); // none of them probes
 
-    Orvex r = ptRecord(300, ctPlay);
+    Orvex r = tsOnChannel(300, tsRecord(ctPlay));
     EXPECT_EQ(qelCmd(300, &r), -1);
-    Orvex never = ptRecord(5, ctPlay);
+    Orvex never = tsOnChannel(5, tsRecord(ctPlay));
     Orvex copy = never;
     EXPECT_EQ(qelCmd(5, &never), 0);
     EXPECT_EQ(memcmp(&never, &copy, sizeof(copy)), 0);
     EXPECT_EQ(server->count(), 0u);
 
-    Orvex s = ptRecord(-1, ctGetState);
+    Orvex s = tsOnChannel(-1, tsRecord(ctGetState));
     EXPECT_EQ(qelCmd(qelChannelSync, &s), 0);
     ASSERT_EQ(server->count(), 1u);
-    EXPECT_EQ(asRecord(server->messages()[0]).dwChannel, qelChannelSync);
+    EXPECT_EQ(ptAsRecord(server->messages()[0]).dwChannel, qelChannelSync);
 }
 
 TEST_F(PipeClient, SizeFixUpAndWhatTravels)
@@ -192,7 +184,7 @@ TEST_F(PipeClient, SizeFixUpAndWhatTravels)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.size);
         server->clear();
-        Orvex r = ptRecord(-1, ctGetValue, 4711);
+        Orvex r = tsOnChannel(-1, tsRecord(ctGetValue, 0, 4711));
         r.dwMagic = 0;
         r.dwSize = c.size;
         r.cfFlags = c.flags;
@@ -212,7 +204,7 @@ TEST_F(PipeClient, SizeFixUpAndWhatTravels)
         ASSERT_EQ(server->count(), 1u);
         std::string m = server->messages()[0];
         EXPECT_EQ(m.size(), c.sent);
-        Orvex got = asRecord(m);
+        Orvex got = ptAsRecord(m);
         EXPECT_EQ(got.dwSize, c.sent);
         EXPECT_EQ(got.dwChannel, 3);
         EXPECT_EQ(got.dwMagic, ORVEX_MAGIC);
@@ -225,7 +217,7 @@ TEST_F(PipeClient, WrongReplyLengths)
 {
     open(3);
     ASSERT_EQ(qelOpen(qelChannelSync), qelChannelSync);
-    Orvex r = ptRecord(3, ctGetState);
+    Orvex r = tsOnChannel(3, tsRecord(ctGetState));
 
     reply = [](const std::string &req) { return ptEchoReply(req).substr(0, req.size() - 1); };
     EXPECT_EQ(qelCmd(3, &r), -1);
@@ -242,16 +234,16 @@ TEST_F(PipeClient, WrongReplyLengths)
     };
     EXPECT_EQ(qelCmd(3, &r), -1);
     EXPECT_EQ(tsLogCount("qelPipeClient:Transaction error ch=3 (0x000000EA) "), 1);
-    Orvex next = ptRecord(3, ctGetState);
+    Orvex next = tsOnChannel(3, tsRecord(ctGetState));
     strcpy(next.arbID, "NEXT0001");
     EXPECT_EQ(qelCmd(3, &next), 0);
     EXPECT_STREQ(next.arbID, "NEXT0001");
 
     n = 0;
-    Orvex s = ptRecord(qelChannelSync, ctGetState);
+    Orvex s = tsOnChannel(qelChannelSync, tsRecord(ctGetState));
     EXPECT_EQ(qelCmd(qelChannelSync, &s), ERROR_MORE_DATA);
     EXPECT_EQ(s.dwPosition, 0); // its first N bytes are there
-    Orvex s2 = ptRecord(qelChannelSync, ctGetState);
+    Orvex s2 = tsOnChannel(qelChannelSync, tsRecord(ctGetState));
     strcpy(s2.arbID, "SYNC0002");
     EXPECT_EQ(qelCmd(qelChannelSync, &s2), 0);
     EXPECT_STREQ(s2.arbID, "SYNC0002");
@@ -264,10 +256,10 @@ TEST_F(PipeClient, QuitResetsCountsButNotTheSyncChannels)
     EXPECT_EQ(qelQuit(), 0);
     ASSERT_EQ(qelInit(), 0);
     server->clear();
-    Orvex r = ptRecord(3, ctPlay);
+    Orvex r = tsOnChannel(3, tsRecord(ctPlay));
     EXPECT_EQ(qelCmd(3, &r), 0);
     EXPECT_EQ(server->count(), 0u); // channel 3 counts from 0 again
-    Orvex s = ptRecord(qelChannelSync, ctPlay);
+    Orvex s = tsOnChannel(qelChannelSync, tsRecord(ctPlay));
     EXPECT_EQ(qelCmd(qelChannelSync, &s), 0);
     EXPECT_EQ(server->count(), 1u); // the sync channel is still open
     EXPECT_EQ(qelOpen(3), 3);
@@ -280,10 +272,10 @@ TEST_F(PipeClient, ServerGoneFailsEveryExchange)
     ASSERT_EQ(qelOpen(qelChannelSync), qelChannelSync);
     server->dropConnections();
     Sleep(50);
-    Orvex r = ptRecord(3, ctPlay);
+    Orvex r = tsOnChannel(3, tsRecord(ctPlay));
     EXPECT_EQ(qelCmd(3, &r), -1);
     EXPECT_EQ(tsLogCount("qelPipeClient:Transaction error ch=3 (0x"), 1);
-    Orvex s = ptRecord(qelChannelSync, ctPlay);
+    Orvex s = tsOnChannel(qelChannelSync, tsRecord(ctPlay));
     int32_t code = qelCmd(qelChannelSync, &s);
     EXPECT_GT(code, 0); // the system's own error code
 }
@@ -297,7 +289,7 @@ TEST_F(PipeClient, ThreadsNeverShareAnExchange)
     for (int t = 0; t < kThreads; t++) {
         threads.emplace_back([t, &wrong] {
             for (int i = 0; i < kEach; i++) {
-                Orvex r = ptRecord(3, ctGetState);
+                Orvex r = tsOnChannel(3, tsRecord(ctGetState));
                 snprintf(r.szFileName, 40, "thread %d request %d", t, i);
                 char expect[40];
                 strcpy(expect, r.szFileName);
@@ -315,17 +307,17 @@ TEST_F(PipeClient, ThreadsNeverShareAnExchange)
 TEST_F(PipeClient, ProcessIdStampTravels)
 {
     open(3);
-    Orvex r = ptRecord(3, ctGetValue, gsProcessText);
+    Orvex r = tsOnChannel(3, tsRecord(ctGetValue, 0, gsProcessText));
     r.dwInfoChannels = 0;
     EXPECT_EQ(qelCmd(3, &r), 0);
-    Orvex kept = ptRecord(3, ctGetValue, gsProcessText);
+    Orvex kept = tsOnChannel(3, tsRecord(ctGetValue, 0, gsProcessText));
     kept.dwInfoChannels = 7;
     EXPECT_EQ(qelCmd(3, &kept), 0);
     auto m = server->messages();
     ASSERT_EQ(m.size(), 2u);
-    EXPECT_EQ(asRecord(m[0]).dwInfoChannels, GetCurrentProcessId());
-    EXPECT_TRUE(asRecord(m[0]).cfFlags & cfChannels);
-    EXPECT_EQ(asRecord(m[1]).dwInfoChannels, 7u);
+    EXPECT_EQ(ptAsRecord(m[0]).dwInfoChannels, GetCurrentProcessId());
+    EXPECT_TRUE(ptAsRecord(m[0]).cfFlags & cfChannels);
+    EXPECT_EQ(ptAsRecord(m[1]).dwInfoChannels, 7u);
 }
 
 } // namespace

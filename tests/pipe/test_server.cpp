@@ -13,39 +13,19 @@
 
 namespace {
 
-Orvex asRecord(const std::string &bytes)
-{
-    Orvex r;
-    memset(&r, 0, sizeof(r));
-    memcpy(&r, bytes.data(), bytes.size() < sizeof(r) ? bytes.size() : sizeof(r));
-    return r;
-}
-
 std::string bytesOf(const Orvex &r, size_t size) { return std::string((const char *)&r, size); }
-
-int countOf(const std::string &text, const std::string &what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        n++;
-    return n;
-}
 
 // Waits until the server's module has received n requests of a flood
 // client (pipehost flood).
 bool waitForFlood(size_t n, DWORD timeoutMs)
 {
-    DWORD start = GetTickCount();
-    do {
+    return tsWaitFor(timeoutMs, [n] {
         size_t seen = 0;
         for (const JournalEntry &e : tsJournalFind("qelint.dll", "Cmd"))
             if (strncmp(e.record.szFileName + 900, "flood #", 7) == 0)
                 seen++;
-        if (seen >= n)
-            return true;
-        Sleep(20);
-    } while (GetTickCount() - start < timeoutMs);
-    return false;
+        return seen >= n;
+    });
 }
 
 // A client that never reads its replies: its third reply finds the pipe
@@ -65,8 +45,7 @@ protected:
         serverLog = tsConfigDir() + "server.log";
         DeleteFileA(serverLog.c_str());
         tsJournalStart();
-        tsWriteFile(tsConfigDir() + "script.txt", script());
-        scriptEnv.reset(new ScopedEnv("QEL_MODULE_SCRIPT", tsConfigDir() + "script.txt"));
+        tsSetModuleScript(script()); // the server inherits where it is
         std::string cmd = ptProgram("pipehost.exe") + " serve --env KORVANE_CFG_KEY=" + tsCfgKey() +
                           "\\server --env KORVANE_LOG_FILE=" + serverLog + " --stop " + stopName +
                           " --life 60000" + serveOptions();
@@ -80,6 +59,7 @@ protected:
     {
         qelQuit();
         stopServer();
+        tsSetModuleScript("");
     }
     void stopServer()
     {
@@ -90,12 +70,12 @@ protected:
         }
         output = host.output();
     }
-    // Rules for the server's channel modules.
-    virtual std::string script() { return ""; }
+    // Rules for the server's channel modules (never none: a test may rewrite
+    // them while the server runs).
+    virtual std::string script() { return "# no rules\n"; }
     // More options of "pipehost serve".
     virtual std::string serveOptions() { return ""; }
     std::string stopName, serverLog, output;
-    std::unique_ptr<ScopedEnv> scriptEnv;
     BackgroundChild host;
 };
 
@@ -117,13 +97,13 @@ TEST_F(ServerProcess, ServesItsChannelsAndAnswersItsOwnRecords)
     EXPECT_EQ(qelOpen(60), -1); // not opened by the server
     EXPECT_EQ(qelOpen(70), -1);
 
-    Orvex r = ptRecord(0, ctGetState);
+    Orvex r = tsOnChannel(0, tsRecord(ctGetState));
     EXPECT_EQ(qelCmd(0, &r), 0);
     EXPECT_EQ(r.dwChannel, 0);
     EXPECT_NE(r.dwPosition, -1);
 
     // its sync open succeeded: sync records reach the sync module
-    Orvex s = ptRecord(qelChannelSync, ctGetValue, 7);
+    Orvex s = tsOnChannel(qelChannelSync, tsRecord(ctGetValue, 0, 7));
     s.dwPosition = 5;
     EXPECT_EQ(qelCmd(qelChannelSync, &s), 0);
     EXPECT_EQ(s.dwPosition, 0);
@@ -135,18 +115,18 @@ TEST_F(ServerProcess, ServesItsChannelsAndAnswersItsOwnRecords)
         }
     EXPECT_TRUE(sawSync);
 
-    Orvex ask = ptRecord(0, ctGetValue, gsPipeService);
+    Orvex ask = tsOnChannel(0, tsRecord(ctGetValue, 0, gsPipeService));
     EXPECT_EQ(qelCmd(0, &ask), 0);
     EXPECT_EQ(ask.dwPosition, 1);
-    Orvex start = ptRecord(0, ctSetValue, gsPipeService);
+    Orvex start = tsOnChannel(0, tsRecord(ctSetValue, 0, gsPipeService));
     start.dwPosition = 5; // start while running: nothing changes
     EXPECT_EQ(qelCmd(0, &start), 0);
     EXPECT_EQ(start.dwPosition, 5);
-    Orvex other = ptRecord(0, ctPlay, gsPipeService);
+    Orvex other = tsOnChannel(0, tsRecord(ctPlay, 0, gsPipeService));
     EXPECT_EQ(qelCmd(0, &other), 0); // not routed, nothing happens
     EXPECT_EQ(other.ctCmd, (uint32_t)ctPlay);
 
-    Orvex text = ptRecord(0, ctSetValue, gsProcessText);
+    Orvex text = tsOnChannel(0, tsRecord(ctSetValue, 0, gsProcessText));
     char *area = (char *)&text + ORVEX_TEXT_OFFSET;
     strcpy(area, "proc text  \t  ");
     EXPECT_EQ(qelCmd(0, &text), 0);
@@ -184,7 +164,7 @@ TEST_F(ScriptedServerProcess, OpensRangesUpToTheFirstFailure)
 
     // its sync open failed: sync records are answered -1, not routed
     ASSERT_EQ(qelOpen(qelChannelSync), qelChannelSync);
-    Orvex s = ptRecord(qelChannelSync, ctGetState);
+    Orvex s = tsOnChannel(qelChannelSync, tsRecord(ctGetState));
     s.dwPosition = 5;
     EXPECT_EQ(qelCmd(qelChannelSync, &s), 0);
     EXPECT_EQ(s.dwPosition, -1);
@@ -198,10 +178,10 @@ TEST_F(ServerProcess, EndsWhileTheClientHoldsThePipe)
     ASSERT_EQ(qelOpen(qelChannelSync), qelChannelSync);
     stopServer();
     EXPECT_NE(output.find("serve: qelQuit 0"), std::string::npos) << output;
-    Orvex r = ptRecord(0, ctGetState);
+    Orvex r = tsOnChannel(0, tsRecord(ctGetState));
     EXPECT_EQ(qelCmd(0, &r), -1);
     EXPECT_EQ(tsLogCount("qelPipeClient:Transaction error ch=0 (0x"), 1) << tsLogText();
-    Orvex s = ptRecord(qelChannelSync, ctGetState);
+    Orvex s = tsOnChannel(qelChannelSync, tsRecord(ctGetState));
     int32_t code = qelCmd(qelChannelSync, &s);
     EXPECT_GT(code, 0);
     EXPECT_NE(code, ERROR_MORE_DATA);
@@ -221,7 +201,7 @@ TEST_F(ServerProcess, ClientThatNeverReadsStallsNoOtherClient)
     DWORD start = GetTickCount(), slowest = 0;
     int wrong = 0;
     for (int i = 0; i < 200; i++) {
-        Orvex r = ptRecord(0, ctGetState);
+        Orvex r = tsOnChannel(0, tsRecord(ctGetState));
         DWORD sent = GetTickCount();
         if (qelCmd(0, &r) != 0 || r.dwPosition == -1)
             wrong++;
@@ -237,8 +217,8 @@ TEST_F(ServerProcess, ClientThatNeverReadsStallsNoOtherClient)
     std::string out = flood.output();
     EXPECT_NE(out.find("flood: 3 sent, dropped after"), std::string::npos) << out;
     std::string log = tsReadFile(serverLog);
-    EXPECT_EQ(countOf(log, "qelPipeServer:WriteError(0x000005B4) "), 1) << log;
-    Orvex r = ptRecord(0, ctGetState);
+    EXPECT_EQ(tsCount(log, "qelPipeServer:WriteError(0x000005B4) "), 1) << log;
+    Orvex r = tsOnChannel(0, tsRecord(ctGetState));
     EXPECT_EQ(qelCmd(0, &r), 0);
 }
 
@@ -246,19 +226,18 @@ TEST_F(ServerProcess, ThrowingSyncModuleAnswersMinusOneAndServesOn)
 {
     ASSERT_EQ(qelOpen(0), 0);
     ASSERT_EQ(qelOpen(qelChannelSync), qelChannelSync);
-    std::string scriptFile = tsConfigDir() + "script.txt";
-    tsWriteFile(scriptFile, "ksync.dll Cmd throw\n");
-    Orvex s = ptRecord(qelChannelSync, ctGetState);
+    tsSetModuleScript("ksync.dll Cmd throw\n");
+    Orvex s = tsOnChannel(qelChannelSync, tsRecord(ctGetState));
     s.dwPosition = 5;
     EXPECT_EQ(qelCmd(qelChannelSync, &s), 0); // a whole reply
     EXPECT_EQ(s.dwPosition, -1);
-    EXPECT_EQ(countOf(tsReadFile(serverLog), "CAUTION(qelLOAD): CmdExp\n"), 1);
+    EXPECT_EQ(tsCount(tsReadFile(serverLog), "CAUTION(qelLOAD): CmdExp\n"), 1);
 
-    tsWriteFile(scriptFile, "# nothing thrown\n");
-    Orvex r = ptRecord(0, ctGetState);
+    tsSetModuleScript("# nothing thrown\n");
+    Orvex r = tsOnChannel(0, tsRecord(ctGetState));
     EXPECT_EQ(qelCmd(0, &r), 0);
     EXPECT_NE(r.dwPosition, -1);
-    Orvex again = ptRecord(qelChannelSync, ctGetState);
+    Orvex again = tsOnChannel(qelChannelSync, tsRecord(ctGetState));
     EXPECT_EQ(qelCmd(qelChannelSync, &again), 0);
     EXPECT_EQ(again.ctCmd, (uint32_t)ctStop); // the sync module's answer
 }
@@ -317,7 +296,7 @@ protected:
 TEST_F(MetaBaseServerProcess, CloseAndOpenWhileOthersWrite)
 {
     ASSERT_EQ(qelOpen(0), 0);
-    Orvex open = ptRecord(0, ctSetValue, gsMBOpen);
+    Orvex open = tsOnChannel(0, tsRecord(ctSetValue, 0, gsMBOpen));
     strcpy(open.szFileName, path.c_str());
     ASSERT_EQ(qelCmd(0, &open), 0);
     ASSERT_EQ(open.dwPosition, 1);
@@ -330,7 +309,7 @@ TEST_F(MetaBaseServerProcess, CloseAndOpenWhileOthersWrite)
     int cycles = 0;
     while (GetTickCount() - start < 10000) {
         for (uint32_t code : {gsMBClose, gsMBOpen}) {
-            Orvex r = ptRecord(0, ctSetValue, code);
+            Orvex r = tsOnChannel(0, tsRecord(ctSetValue, 0, code));
             if (code == gsMBOpen)
                 strcpy(r.szFileName, path.c_str());
             DWORD sent = GetTickCount();
@@ -348,7 +327,7 @@ TEST_F(MetaBaseServerProcess, CloseAndOpenWhileOthersWrite)
     // a hang detector: a close waits for the calls in flight, not 60 s
     EXPECT_LT(slowest, 20000u);
     EXPECT_GT(cycles, 10);
-    Orvex close = ptRecord(0, ctSetValue, gsMBClose);
+    Orvex close = tsOnChannel(0, tsRecord(ctSetValue, 0, gsMBClose));
     ASSERT_EQ(qelCmd(0, &close), 0);
 
     std::map<std::string, std::string> found = readBack();
@@ -394,9 +373,9 @@ protected:
     // A request the server answers itself, to see that it is up.
     static bool answers(RawClient &c)
     {
-        Orvex ask = ptRecord(0, ctGetValue, gsPipeService);
+        Orvex ask = tsOnChannel(0, tsRecord(ctGetValue, 0, gsPipeService));
         std::string reply = c.transact(ask, ORVEX_SIZE);
-        return reply.size() == ORVEX_SIZE && asRecord(reply).dwPosition == 1;
+        return reply.size() == ORVEX_SIZE && ptAsRecord(reply).dwPosition == 1;
     }
 };
 
@@ -424,7 +403,7 @@ TEST_F(ServiceHere, MalformedMessagesLeaveItServing)
     ASSERT_TRUE(c.connect());
     ASSERT_TRUE(c.send("", 0));
     ASSERT_TRUE(c.send("0123456789", 10));
-    Orvex r = ptRecord(0, ctGetValue, gsPipeService);
+    Orvex r = tsOnChannel(0, tsRecord(ctGetValue, 0, gsPipeService));
     ASSERT_TRUE(answers(c)); // neither of those got a reply
 
     struct Case {
@@ -450,7 +429,7 @@ TEST_F(ServiceHere, MalformedMessagesLeaveItServing)
         }
         std::string reply = c.receive();
         ASSERT_EQ(reply.size(), k.replyLength);
-        Orvex back = asRecord(reply);
+        Orvex back = ptAsRecord(reply);
         EXPECT_EQ(back.dwSize, k.replyLength);
         if (k.replyLength >= 68) {
             EXPECT_EQ(back.dwPosition, 1);
@@ -461,9 +440,9 @@ TEST_F(ServiceHere, MalformedMessagesLeaveItServing)
     // channel it does not serve
     for (int32_t channel : {60, 70, 300, -1, (int32_t)qelChannelSync2}) {
         SCOPED_TRACE(channel);
-        Orvex q = ptRecord(channel, ctGetState);
+        Orvex q = tsOnChannel(channel, tsRecord(ctGetState));
         q.dwPosition = 12;
-        Orvex back = asRecord(c.transact(q, ORVEX_SIZE));
+        Orvex back = ptAsRecord(c.transact(q, ORVEX_SIZE));
         EXPECT_EQ(back.dwPosition, -1);
     }
     EXPECT_TRUE(answers(c));
@@ -480,7 +459,7 @@ TEST_F(ServiceHere, ShortRequestsReachTheModulePaddedWithZeros)
     tsJournalStart();
     RawClient c;
     ASSERT_TRUE(c.connect());
-    Orvex full = ptRecord(0, ctGetState);
+    Orvex full = tsOnChannel(0, tsRecord(ctGetState));
     memset(full.arbID, 'A', sizeof(full.arbID));
     memset(full.szFileName, 'B', sizeof(full.szFileName));
     ASSERT_EQ(c.transact(full, ORVEX_SIZE).size(), ORVEX_SIZE);
@@ -526,9 +505,7 @@ TEST_F(ServiceHere, ClientThatSendsNothing)
         RawClient quiet;
         ASSERT_TRUE(quiet.connect());
     }
-    DWORD start = GetTickCount();
-    while (tsLogCount("Thread Closed") == 0 && GetTickCount() - start < 3000)
-        Sleep(20);
+    tsWaitFor(3000, [] { return tsLogCount("Thread Closed") > 0; });
     EXPECT_EQ(tsLogCount("Pipe disconnected.  Exiting"), 1);
     EXPECT_EQ(tsLogCount("Thread Closed"), 1);
     RawClient next;
@@ -558,9 +535,9 @@ TEST_F(ServiceHere, SeveralClientsAtOnce)
             for (int i = 0; i < kEach; i++) {
                 // channel 60 is not served: the record comes back as sent
                 // but for dwPosition
-                Orvex r = ptRecord(60, ctGetState);
+                Orvex r = tsOnChannel(60, tsRecord(ctGetState));
                 snprintf(r.szFileName, 40, "raw %d request %d", t, i);
-                Orvex back = asRecord(c.transact(r, ORVEX_SIZE));
+                Orvex back = ptAsRecord(c.transact(r, ORVEX_SIZE));
                 if (strcmp(back.szFileName, r.szFileName) != 0 || back.dwPosition != -1)
                     wrong++;
             }
@@ -589,23 +566,22 @@ TEST_F(ServiceHere, StopThroughThePipeAndServeAgain)
             if (!h.connect())
                 return;
             while (busy) {
-                Orvex r = ptRecord(0, ctGetState);
+                Orvex r = tsOnChannel(0, tsRecord(ctGetState));
                 if (h.transact(r, ORVEX_SIZE).size() != ORVEX_SIZE)
                     break;
                 served++;
             }
         });
     }
-    while (served < 6)
-        Sleep(5);
+    tsWaitFor(30000, [&] { return served >= 6; });
 
     RawClient c;
     ASSERT_TRUE(c.connect());
-    Orvex stop = ptRecord(0, ctSetValue, gsPipeService);
+    Orvex stop = tsOnChannel(0, tsRecord(ctSetValue, 0, gsPipeService));
     stop.dwPosition = 0;
     std::string reply = c.transact(stop, ORVEX_SIZE);
     ASSERT_EQ(reply.size(), ORVEX_SIZE); // the reply still arrives
-    EXPECT_EQ(asRecord(reply).dwPosition, 0);
+    EXPECT_EQ(ptAsRecord(reply).dwPosition, 0);
     DWORD stopped = GetTickCount();
     busy = false;
     for (auto &h : hammers)
@@ -651,7 +627,7 @@ TEST_F(ServiceHere, StopEndsIdleAndNonReadingConnectionsAtOnce)
 
     RawClient c;
     ASSERT_TRUE(c.connect());
-    Orvex stop = ptRecord(0, ctSetValue, gsPipeService);
+    Orvex stop = tsOnChannel(0, tsRecord(ctSetValue, 0, gsPipeService));
     stop.dwPosition = 0;
     DWORD start = GetTickCount();
     std::string reply = c.transact(stop, ORVEX_SIZE);

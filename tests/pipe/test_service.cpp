@@ -12,16 +12,12 @@ const char kService[] = "KorvaneDDR";
 // Waits for the service to reach a state; false after timeoutMs.
 bool waitForState(SC_HANDLE service, DWORD state, DWORD timeoutMs)
 {
-    DWORD start = GetTickCount();
+    bool queried = true;
     SERVICE_STATUS status;
-    while (QueryServiceStatus(service, &status)) {
-        if (status.dwCurrentState == state)
-            return true;
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        Sleep(50);
-    }
-    return false;
+    return tsWaitFor(timeoutMs, [&] {
+        queried = queried && QueryServiceStatus(service, &status);
+        return !queried || status.dwCurrentState == state;
+    }) && queried;
 }
 
 void removeService(SC_HANDLE manager)
@@ -97,9 +93,7 @@ TEST_F(HostingService, ClientWaitsWhileStartPendingThenIsServed)
     EXPECT_EQ(qelCmd(0, &r), 0);
     EXPECT_EQ(r.dwChannel, 0);
     EXPECT_NE(r.dwPosition, -1);
-    Orvex ask;
-    InitCmdRecord(&ask, ctGetValue);
-    ask.dwCmdAlt = gsPipeService;
+    Orvex ask = tsRecord(ctGetValue, 0, gsPipeService);
     EXPECT_EQ(qelCmd(0, &ask), 0);
     EXPECT_EQ(ask.dwPosition, 1);
     EXPECT_NE(tsReadFile(serviceLog).find("Service Starting Version:  4.2.377"), std::string::npos);

@@ -1,5 +1,5 @@
-// Shared by the router's test executables: records, the store, the
-// recorded system calls and the helper programs.
+// Shared by the router's test executables: the store, the recorded system
+// calls and the helper programs.
 #ifndef ROUTERTEST_H
 #define ROUTERTEST_H
 
@@ -11,37 +11,8 @@
 #include "qel.h"
 #include "koutil.h"
 #include "journal.h"
+#include "records.h"
 #include "testsupport.h"
-
-// A record as the exported request builders make it (dwCmdAlt 0).
-inline Orvex rtRecord(uint32_t command, uint32_t flags = 0, uint32_t code = 0)
-{
-    Orvex r;
-    memset(&r, 0, sizeof(r));
-    r.dwMagic = ORVEX_MAGIC;
-    r.dwSize = ORVEX_SIZE;
-    r.dwChannel = -1;
-    r.ctCmd = command;
-    r.cfFlags = flags;
-    r.lSpeed = qelSpeedNotSet;
-    r.dwVideoChannels = r.dwAudioChannels = r.dwInfoChannels = qelMaskAll;
-    r.dwCmdAlt = code;
-    r.dwPosition = r.dwStart = r.dwEnd = -1;
-    return r;
-}
-
-// Writes bytes into the record from offset on (no terminator added).
-inline void rtPut(Orvex &r, size_t offset, const std::string &bytes)
-{
-    memcpy((char *)&r + offset, bytes.data(), bytes.size());
-}
-
-// The zero-terminated text at offset.
-inline std::string rtText(const Orvex &r, size_t offset)
-{
-    const char *p = (const char *)&r + offset;
-    return std::string(p, strnlen(p, sizeof(Orvex) - offset));
-}
 
 inline void rtSetDword(const char *key, const char *name, uint32_t value)
 {
@@ -81,13 +52,7 @@ inline std::vector<JournalEntry> rtCmds(const char *module)
 // Polls until path exists with text containing what, at most ms.
 inline bool rtWaitFor(const std::string &path, const std::string &what, DWORD ms)
 {
-    DWORD start = GetTickCount();
-    do {
-        if (tsReadFile(path).find(what) != std::string::npos)
-            return true;
-        Sleep(20);
-    } while (GetTickCount() - start < ms);
-    return false;
+    return tsWaitFor(ms, [&] { return tsReadFile(path).find(what) != std::string::npos; });
 }
 
 // A running helper window program; ended when the object goes away.

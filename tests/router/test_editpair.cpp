@@ -33,11 +33,6 @@ public:
 
 testing::Environment *const g_env = testing::AddGlobalTestEnvironment(new EditEnv);
 
-std::string scriptPath()
-{
-    return tsConfigDir() + "script.txt";
-}
-
 class EditPair : public testing::Test {
 protected:
     void SetUp() override
@@ -49,30 +44,22 @@ protected:
         send(ctRecord);
         send(ctStop);
         send(ctRecordStop);
-        Orvex r = rtRecord(ctPause, cfPosition);
+        Orvex r = tsRecord(ctPause, cfPosition);
         r.dwPosition = 100;
         qelCmd(P, &r);
         tsJournalClear();
         tsClearLog();
     }
-    void TearDown() override
-    {
-        SetEnvironmentVariableA("QEL_MODULE_SCRIPT", NULL);
-        DeleteFileA(scriptPath().c_str());
-    }
+    void TearDown() override { tsSetModuleScript(""); }
     // Moves the frozen clock ms on from the start of the test.
     void at(int64_t ms) { vsyncSetClockOffset(m_offset + ms); }
     int32_t send(uint32_t cmd, uint32_t flags = 0, int64_t ch = P)
     {
-        Orvex r = rtRecord(cmd, flags);
+        Orvex r = tsRecord(cmd, flags);
         return qelCmd(ch, &r);
     }
     // Every channel answers with a fixed result and leaves the record alone.
-    void script()
-    {
-        tsWriteFile(scriptPath(), "qelint.dll Cmd:0 return 11\nqelint.dll Cmd:1 return 22\n");
-        SetEnvironmentVariableA("QEL_MODULE_SCRIPT", scriptPath().c_str());
-    }
+    void script() { tsSetModuleScript("qelint.dll Cmd:0 return 11\nqelint.dll Cmd:1 return 22\n"); }
 
     int64_t m_offset = 0;
 };
@@ -103,7 +90,7 @@ using V = std::vector<std::string>;
 
 TEST_F(EditPair, RecordFromThePlayPosition)
 {
-    Orvex r = rtRecord(ctRecord);
+    Orvex r = tsRecord(ctRecord);
     EXPECT_EQ(0, qelCmd(R, &r));
     ASSERT_EQ((V{"P:GetState", "P:Play", "R:Record"}), calls());
     auto got = received();
@@ -123,7 +110,7 @@ TEST_F(EditPair, RecordWhilePlayingKeepsTheCallersStart)
 {
     send(ctPlay);
     tsJournalClear();
-    Orvex r = rtRecord(ctRecord, cfStart);
+    Orvex r = tsRecord(ctRecord, cfStart);
     r.dwStart = 50;
     qelCmd(P, &r);
     ASSERT_EQ((V{"P:GetState", "R:Record"}), calls());
@@ -144,7 +131,7 @@ TEST_F(EditPair, StopWhileRecording)
     // with a position of the caller's, P is left alone
     send(ctRecord);
     tsJournalClear();
-    Orvex r = rtRecord(ctStop, cfPosition);
+    Orvex r = tsRecord(ctStop, cfPosition);
     r.dwPosition = 7;
     qelCmd(P, &r);
     EXPECT_EQ((V{"R:GetState", "R:Stop"}), calls());
@@ -153,7 +140,7 @@ TEST_F(EditPair, StopWhileRecording)
 TEST_F(EditPair, StopWhileIdleGoesToPlay)
 {
     script();
-    Orvex r = rtRecord(ctStop);
+    Orvex r = tsRecord(ctStop);
     EXPECT_EQ(11, qelCmd(R, &r));
     EXPECT_EQ((V{"R:GetState", "P:Stop"}), calls());
     EXPECT_EQ((uint32_t)ctStop, r.ctCmd);
@@ -174,7 +161,7 @@ TEST_F(EditPair, PlayWhileRecordingStopsRecordAtThePlayPosition)
     send(ctRecord);   // P plays from 100
     at(1000);         // P at 130
     tsJournalClear();
-    Orvex r = rtRecord(ctPlay, cfSpeed);
+    Orvex r = tsRecord(ctPlay, cfSpeed);
     r.lSpeed = 0;
     qelCmd(P, &r);
     ASSERT_EQ((V{"R:GetState", "P:GetState", "R:Stop", "P:Play"}), calls());
@@ -201,7 +188,7 @@ TEST_F(EditPair, StatusMergeWhileRecording)
     send(ctRecord);
     at(1000);
     tsJournalClear();
-    Orvex r = rtRecord(ctGetState);
+    Orvex r = tsRecord(ctGetState);
     EXPECT_EQ(0, qelCmd(P, &r));
     EXPECT_EQ((V{"R:GetState", "P:GetState"}), calls());
     EXPECT_EQ((uint32_t)ctRecord, r.ctCmd);
@@ -217,7 +204,7 @@ TEST_F(EditPair, ConcurrentStatusQueriesEachGetTheirOwnMerge)
     // and sets it up again
     send(ctRecord);
     at(1000);
-    Orvex want = rtRecord(ctGetState);
+    Orvex want = tsRecord(ctGetState);
     ASSERT_EQ(0, qelCmd(P, &want));
     ASSERT_EQ((uint32_t)ctRecord, want.ctCmd);
     tsClearLog();
@@ -229,9 +216,9 @@ TEST_F(EditPair, ConcurrentStatusQueriesEachGetTheirOwnMerge)
     HANDLE threads[6];
     for (int i = 0; i < 6; i++) {
         // the others ask a value both channels get, P through a copy
-        workers[i] = {P, rtRecord(ctGetState), want, 0};
+        workers[i] = {P, tsRecord(ctGetState), want, 0};
         if (i >= 3) {
-            workers[i].ask = rtRecord(ctGetValue, cfCmdAlt, 5000);
+            workers[i].ask = tsRecord(ctGetValue, cfCmdAlt, 5000);
             workers[i].want = workers[i].ask;
             ASSERT_EQ(-1, qelCmd(P, &workers[i].want));
         }
@@ -263,13 +250,13 @@ TEST_F(EditPair, StatusMergeAnswersTheEditState)
 {
     // in record-stop with P paused, the edit state is the answer
     send(ctRecordStop);
-    Orvex r = rtRecord(ctGetState);
+    Orvex r = tsRecord(ctGetState);
     qelCmd(P, &r);
     EXPECT_EQ((uint32_t)ctRecordStop, r.ctCmd);
     EXPECT_EQ(100, r.dwPosition);
     // after a pause the channel's own state stands
     send(ctPause);
-    r = rtRecord(ctGetState);
+    r = tsRecord(ctGetState);
     qelCmd(P, &r);
     EXPECT_EQ((uint32_t)ctPause, r.ctCmd);
 }
@@ -332,7 +319,7 @@ TEST_F(EditPair, CommandsByCode)
     for (uint32_t cmd : {(uint32_t)ctError, (uint32_t)ctTerminate, (uint32_t)ctAbort}) {
         SCOPED_TRACE(cmdName(cmd));
         tsJournalClear();
-        Orvex r = rtRecord(cmd);
+        Orvex r = tsRecord(cmd);
         EXPECT_EQ(-1, qelCmd(P, &r));
         ASSERT_EQ((V{std::string("P:") + cmdName(cmd), std::string("R:") + cmdName(cmd)}), calls());
         auto got = received();
@@ -376,7 +363,7 @@ TEST_F(EditPair, ValuesByCode)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(cmdName(c.cmd)) + " " + std::to_string(c.code));
         tsJournalClear();
-        Orvex r = rtRecord(c.cmd, cfCmdAlt | cfPosition, c.code);
+        Orvex r = tsRecord(c.cmd, cfCmdAlt | cfPosition, c.code);
         r.dwPosition = 5;
         EXPECT_EQ(c.result, qelCmd(P, &r));
         EXPECT_EQ(c.want, calls());
@@ -391,18 +378,18 @@ TEST_F(EditPair, ValuesByCode)
     // the audio peaks follow what the pair is doing
     send(ctStop);
     tsJournalClear();
-    Orvex r = rtRecord(ctGetValue, cfCmdAlt, 214);
+    Orvex r = tsRecord(ctGetValue, cfCmdAlt, 214);
     EXPECT_EQ(22, qelCmd(P, &r));
     send(ctPause);
     tsJournalClear();
-    r = rtRecord(ctGetValue, cfCmdAlt, 214);
+    r = tsRecord(ctGetValue, cfCmdAlt, 214);
     EXPECT_EQ(11, qelCmd(P, &r));
 }
 
 TEST_F(EditPair, ClipModeSetsBothChannelsToClipMode)
 {
     script();
-    Orvex r = rtRecord(ctSetValue, cfCmdAlt | cfPosition, gsClipMode);
+    Orvex r = tsRecord(ctSetValue, cfCmdAlt | cfPosition, gsClipMode);
     r.dwPosition = 0;
     EXPECT_EQ(22, qelCmd(P, &r));
     ASSERT_EQ((V{"P:SetValue", "R:SetValue"}), calls());
@@ -412,7 +399,7 @@ TEST_F(EditPair, ClipModeSetsBothChannelsToClipMode)
     EXPECT_EQ(1, got[1].record.dwPosition);
 
     tsJournalClear();
-    r = rtRecord(ctGetValue, cfCmdAlt, gsClipMode);
+    r = tsRecord(ctGetValue, cfCmdAlt, gsClipMode);
     EXPECT_EQ(22, qelCmd(P, &r));
     ASSERT_EQ((V{"R:GetValue"}), calls());
     EXPECT_EQ(1, received()[0].record.dwPosition);
@@ -421,7 +408,7 @@ TEST_F(EditPair, ClipModeSetsBothChannelsToClipMode)
 TEST_F(EditPair, NoVBlankTimingForChannelMinusOne)
 {
     // -1 is "off": the metabase's own channel -1 is not the timed channel
-    Orvex r = rtRecord(ctGetState);
+    Orvex r = tsRecord(ctGetState);
     r.dwCmdAlt = 9;  // 10 ms after the initial last status time
     EXPECT_EQ(qelErrChannelRange, qelCmd(-1, &r));
     EXPECT_EQ(0, tsLogCount("ioff"));

@@ -39,23 +39,10 @@ protected:
     }
 };
 
-std::string scriptPath()
-{
-    return tsConfigDir() + "script.txt";
-}
-
 // Runs the script for the scope of one test.
 struct Script {
-    explicit Script(const std::string &text)
-    {
-        tsWriteFile(scriptPath(), text);
-        SetEnvironmentVariableA("QEL_MODULE_SCRIPT", scriptPath().c_str());
-    }
-    ~Script()
-    {
-        SetEnvironmentVariableA("QEL_MODULE_SCRIPT", NULL);
-        DeleteFileA(scriptPath().c_str());
-    }
+    explicit Script(const std::string &text) { tsSetModuleScript(text); }
+    ~Script() { tsSetModuleScript(""); }
 };
 
 // The record the internal-channel module last received for handle ch.
@@ -73,9 +60,9 @@ bool lastReceived(int64_t ch, Orvex *out)
 
 TEST_F(Router, SyncChannelGoesOnlyToTheSyncModule)
 {
-    Orvex r = rtRecord(ctGetState, cfClipID);
-    rtPut(r, 76, std::string(" \0", 2));
-    rtPut(r, 85, "C:\\x   ");
+    Orvex r = tsRecord(ctGetState, cfClipID);
+    tsPut(r, 76, std::string(" \0", 2));
+    tsPut(r, 85, "C:\\x   ");
     qelCmd(qelChannelSync, &r);
     auto entries = tsJournalFind("", "Cmd");
     ASSERT_EQ(1u, entries.size());
@@ -85,12 +72,12 @@ TEST_F(Router, SyncChannelGoesOnlyToTheSyncModule)
     // no tidy on this path
     EXPECT_EQ(' ', entries[0].record.arbID[0]);
     EXPECT_EQ(0, entries[0].record.arbID[1]);
-    EXPECT_EQ("C:\\x   ", rtText(entries[0].record, 85));
+    EXPECT_EQ("C:\\x   ", tsText(entries[0].record, 85));
 }
 
 TEST_F(Router, GpiInputReadIsLogged)
 {
-    Orvex r = rtRecord(ctGetValue, cfCmdAlt, 0x10005);
+    Orvex r = tsRecord(ctGetValue, cfCmdAlt, 0x10005);
     r.dwStart = 1;
     qelCmd(qelChannelSync, &r);
     EXPECT_EQ(1, tsLogCount("getGPIIn called qelCmdSubSystem() router.cpp("));
@@ -132,15 +119,15 @@ TEST_F(Router, TextTidy)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         tsJournalClear();
-        Orvex r = rtRecord(ctSetValue, c.flags, c.code);
-        rtPut(r, 76, c.area);
+        Orvex r = tsRecord(ctSetValue, c.flags, c.code);
+        tsPut(r, 76, c.area);
         qelCmd(2, &r);
         Orvex got;
         ASSERT_TRUE(lastReceived(2, &got));
         EXPECT_EQ(c.wantId, std::string(got.arbID, 9));
-        EXPECT_EQ(c.wantText85, rtText(got, 85));
+        EXPECT_EQ(c.wantText85, tsText(got, 85));
         if (!c.wantText76.empty()) {
-            EXPECT_EQ(c.wantText76, rtText(got, 76));
+            EXPECT_EQ(c.wantText76, tsText(got, 76));
         }
         EXPECT_EQ(2, got.dwChannel);
     }
@@ -148,7 +135,7 @@ TEST_F(Router, TextTidy)
 
 TEST_F(Router, FrontEndIdIsKeptAndAnswered)
 {
-    Orvex set = rtRecord(ctSetValue, cfCmdAlt | cfPosition, 1100006);
+    Orvex set = tsRecord(ctSetValue, cfCmdAlt | cfPosition, 1100006);
     set.dwPosition = 16;
     qelCmd(0, &set);
     Orvex got;
@@ -156,13 +143,13 @@ TEST_F(Router, FrontEndIdIsKeptAndAnswered)
     EXPECT_EQ(1100006u, got.dwCmdAlt);
     EXPECT_EQ(16, got.dwPosition);
 
-    Orvex get = rtRecord(ctGetValue, cfCmdAlt, 1100006);
+    Orvex get = tsRecord(ctGetValue, cfCmdAlt, 1100006);
     qelCmd(1, &get);
     ASSERT_TRUE(lastReceived(1, &got));
     EXPECT_EQ(16, got.dwPosition);
     EXPECT_TRUE(got.cfFlags & cfPosition);
 
-    Orvex support = rtRecord(ctValueSupport, cfCmdAlt, 1100006);
+    Orvex support = tsRecord(ctValueSupport, cfCmdAlt, 1100006);
     qelCmd(1, &support);
     ASSERT_TRUE(lastReceived(1, &got));
     EXPECT_EQ(16, got.dwPosition);
@@ -170,19 +157,23 @@ TEST_F(Router, FrontEndIdIsKeptAndAnswered)
 
 void setFrontEnd(uint32_t id)
 {
-    Orvex set = rtRecord(ctSetValue, cfCmdAlt | cfPosition, 1100006);
+    Orvex set = tsRecord(ctSetValue, cfCmdAlt | cfPosition, 1100006);
     set.dwPosition = (int32_t)id;
     qelCmd(0, &set);
 }
 
-Orvex closeApp(uint32_t g1, uint32_t g2, uint32_t g3)
+// A system request with its three guard values (the restart's third is
+// its selector) in dwPosition, dwStart and dwEnd.
+Orvex guarded(uint32_t code, uint32_t g1, uint32_t g2, uint32_t g3)
 {
-    Orvex r = rtRecord(ctSetValue, cfCmdAlt, gsSysCloseApp);
+    Orvex r = tsRecord(ctSetValue, cfCmdAlt, code);
     r.dwPosition = (int32_t)g1;
     r.dwStart = (int32_t)g2;
     r.dwEnd = (int32_t)g3;
     return r;
 }
+
+Orvex closeApp(uint32_t g1, uint32_t g2, uint32_t g3) { return guarded(gsSysCloseApp, g1, g2, g3); }
 
 TEST_F(Router, CloseAppWithWrongGuardsClosesNothing)
 {
@@ -234,7 +225,7 @@ TEST_F(Router, CloseAppOfTheReplayApplication)
     ASSERT_TRUE(window.ready());
     // a recording on channel index 1 is stopped before the window is asked
     // to close
-    Orvex rec = rtRecord(ctRecord);
+    Orvex rec = tsRecord(ctRecord);
     qelCmd(1, &rec);
     setFrontEnd(16);
     tsJournalClear();
@@ -245,7 +236,7 @@ TEST_F(Router, CloseAppOfTheReplayApplication)
     for (const auto &e : rtCmds("qelint.dll"))
         stopped |= e.arg(0) == 1 && e.record.ctCmd == ctStop;
     EXPECT_TRUE(stopped);
-    Orvex stop = rtRecord(ctStop);
+    Orvex stop = tsRecord(ctStop);
     qelCmd(1, &stop);
     setFrontEnd(0);
 }
@@ -262,19 +253,12 @@ TEST_F(Router, CloseAppGivesUpOnAWindowThatStopsTakingMessages)
     EXPECT_LT(took, 5000u);  // the send's limit is 3 s
     EXPECT_NE(std::string::npos, rtSyscalls().find("close BrevantVL hung router test"));
     // the router goes on serving
-    Orvex next = rtRecord(ctPause);
+    Orvex next = tsRecord(ctPause);
     EXPECT_EQ(0, qelCmd(1, &next));
     setFrontEnd(0);
 }
 
-Orvex restart(uint32_t g1, uint32_t g2, uint32_t selector)
-{
-    Orvex r = rtRecord(ctSetValue, cfCmdAlt, gsSysRestart);
-    r.dwPosition = (int32_t)g1;
-    r.dwStart = (int32_t)g2;
-    r.dwEnd = (int32_t)selector;
-    return r;
-}
+Orvex restart(uint32_t g1, uint32_t g2, uint32_t selector) { return guarded(gsSysRestart, g1, g2, selector); }
 
 TEST_F(Router, RestartGuards)
 {
@@ -358,11 +342,11 @@ TEST_F(Router, GuardWordsAreSettings)
 
 Orvex install(const std::string &file, uint32_t flags)
 {
-    Orvex r = rtRecord(ctSetValue, cfCmdAlt | flags, gsSysInstall);
+    Orvex r = tsRecord(ctSetValue, cfCmdAlt | flags, gsSysInstall);
     r.dwPosition = (int32_t)QEL_INSTALL_GUARD1;
     r.dwStart = (int32_t)QEL_INSTALL_GUARD2;
     r.dwEnd = (int32_t)QEL_INSTALL_GUARD3;
-    rtPut(r, 76, file + std::string(1, '\0'));
+    tsPut(r, 76, file + std::string(1, '\0'));
     return r;
 }
 
@@ -421,7 +405,7 @@ TEST_F(Router, InstallErrors)
         EXPECT_EQ(0, r.dwPosition);
         EXPECT_EQ((int32_t)c.code, r.dwEnd);
         EXPECT_EQ(cfClipID | cfEnd, r.cfFlags & (cfClipID | cfEnd));
-        EXPECT_EQ(c.text, rtText(r, 76));
+        EXPECT_EQ(c.text, tsText(r, 76));
         EXPECT_EQ(1, tsLogCount("ShellExecuteEx failed"));
         EXPECT_EQ(1, tsLogCount(c.text));
     }
@@ -433,7 +417,7 @@ TEST_F(Router, InstallErrors)
     char *message = nullptr;
     FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL,
                    87, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), (LPSTR)&message, 0, NULL);
-    EXPECT_EQ(message ? message : "", rtText(r, 76));
+    EXPECT_EQ(message ? message : "", tsText(r, 76));
     if (message)
         LocalFree(message);
     EXPECT_EQ(87, r.dwEnd);
@@ -443,7 +427,7 @@ TEST_F(Router, ReplayResetOnlyForTheReplayApplication)
 {
     setFrontEnd(8);
     tsJournalClear();
-    Orvex r = rtRecord(ctSetValue, cfCmdAlt | cfPosition, gsEditReset);
+    Orvex r = tsRecord(ctSetValue, cfCmdAlt | cfPosition, gsEditReset);
     r.dwPosition = 1;
     qelCmd(0, &r);
     auto cmds = tsJournalFind("", "Cmd");
@@ -458,13 +442,13 @@ TEST_F(Router, ReplayResetEmptiesAndReArmsEveryChannel)
     CreateDirectoryA(dir.c_str(), NULL);
     tsWriteFile(dir + "Mirelake.yuv", "y");
     tsWriteFile(dir + "Mirelake.dhdr", "h");
-    Orvex setDir = rtRecord(ctSetValue, cfCmdAlt, gsRecordDir);
-    rtPut(setDir, 76, dir + "take.yuv" + std::string(1, '\0'));
+    Orvex setDir = tsRecord(ctSetValue, cfCmdAlt, gsRecordDir);
+    tsPut(setDir, 76, dir + "take.yuv" + std::string(1, '\0'));
     qelCmd(0, &setDir);
 
     setFrontEnd(16);
     tsJournalClear();
-    Orvex r = rtRecord(ctSetValue, cfCmdAlt | cfPosition, gsEditReset);
+    Orvex r = tsRecord(ctSetValue, cfCmdAlt | cfPosition, gsEditReset);
     r.dwPosition = 1;
     qelCmd(0, &r);
 
@@ -481,7 +465,7 @@ TEST_F(Router, ReplayResetEmptiesAndReArmsEveryChannel)
         EXPECT_EQ(cfClipID, d.cfFlags);
         EXPECT_EQ(i, d.dwChannel);
         EXPECT_EQ("::Edit  ", std::string(d.arbID, 8));
-        EXPECT_EQ("", rtText(d, 85));
+        EXPECT_EQ("", tsText(d, 85));
     }
     const Orvex &q = cmds[4].record;
     EXPECT_EQ(0, cmds[4].arg(0));
@@ -495,7 +479,7 @@ TEST_F(Router, ReplayResetEmptiesAndReArmsEveryChannel)
         EXPECT_EQ((uint32_t)gsRecordFile, s.dwCmdAlt);
         EXPECT_EQ(0x12000u, s.cfFlags);
         EXPECT_EQ("::Edit  ", std::string(s.arbID, 8));
-        EXPECT_EQ(dir + "Mirelake.dhdr", rtText(s, 85));
+        EXPECT_EQ(dir + "Mirelake.dhdr", tsText(s, 85));
     }
     // then the request itself goes on to its channel
     EXPECT_EQ((uint32_t)gsEditReset, cmds[9].record.dwCmdAlt);
@@ -522,13 +506,13 @@ TEST_F(Router, MetabaseCodesNeverReachAModule)
     const uint32_t gets[] = {160, 161, 165, 169, 170, 171};
     for (int64_t ch : {0, 2, 200}) {
         for (uint32_t code : sets) {
-            Orvex r = rtRecord(ctSetValue, cfCmdAlt, code);
+            Orvex r = tsRecord(ctSetValue, cfCmdAlt, code);
             qelCmd(ch, &r);
         }
         for (uint32_t code : gets) {
-            Orvex r = rtRecord(ctGetValue, cfCmdAlt, code);
+            Orvex r = tsRecord(ctGetValue, cfCmdAlt, code);
             qelCmd(ch, &r);
-            r = rtRecord(ctValueSupport, cfCmdAlt, code);
+            r = tsRecord(ctValueSupport, cfCmdAlt, code);
             qelCmd(ch, &r);
         }
     }
@@ -539,11 +523,11 @@ TEST_F(Router, MetabaseCodesNeverReachAModule)
         EXPECT_FALSE(value && code >= 157 && code <= 172) << e.module << " got value " << code;
     }
     // a create reached the metabase: its dated file is in the media folder
-    Orvex create = rtRecord(ctSetValue, cfCmdAlt, gsMBCreate);
-    rtPut(create, 85, std::string("RouterGame") + std::string(1, '\0'));
+    Orvex create = tsRecord(ctSetValue, cfCmdAlt, gsMBCreate);
+    tsPut(create, 85, std::string("RouterGame") + std::string(1, '\0'));
     EXPECT_EQ(1, qelCmd(0, &create));
     EXPECT_EQ(1u, filesLike(tsConfigDir() + "media\\RouterGame_*.db"));
-    Orvex close = rtRecord(ctSetValue, cfCmdAlt, gsMBClose);
+    Orvex close = tsRecord(ctSetValue, cfCmdAlt, gsMBClose);
     qelCmd(0, &close);
     EXPECT_EQ(0u, filesLike("*.db")) << "metabase file in the working folder";
     for (const auto &e : tsJournalFind("", "Cmd"))
@@ -551,16 +535,16 @@ TEST_F(Router, MetabaseCodesNeverReachAModule)
             << e.module;
     tsJournalClear();
     // the codes outside these lists do travel
-    Orvex r = rtRecord(ctGetValue, cfCmdAlt, 157);
+    Orvex r = tsRecord(ctGetValue, cfCmdAlt, 157);
     qelCmd(0, &r);
-    r = rtRecord(ctSetValue, cfCmdAlt, 160);
+    r = tsRecord(ctSetValue, cfCmdAlt, 160);
     qelCmd(0, &r);
     EXPECT_EQ(2u, rtCmds("qelint.dll").size());
 }
 
 TEST_F(Router, TimecodeTypeOnChannelZeroAlsoReachesTheSyncModule)
 {
-    Orvex r = rtRecord(ctSetValue, cfCmdAlt | cfPosition, gsTcType);
+    Orvex r = tsRecord(ctSetValue, cfCmdAlt | cfPosition, gsTcType);
     r.dwPosition = tctPAL;
     qelCmd(0, &r);
     auto sync = rtCmds("ksync.dll");
@@ -577,7 +561,7 @@ TEST_F(Router, TimecodeTypeOnChannelZeroAlsoReachesTheSyncModule)
 
 TEST_F(Router, SerialControlValueGoesToTheSerialControlModule)
 {
-    Orvex r = rtRecord(ctSetValue, cfCmdAlt | cfPosition, 1016);
+    Orvex r = tsRecord(ctSetValue, cfCmdAlt | cfPosition, 1016);
     r.dwPosition = 5;
     int32_t result = qelCmd(3, &r);
     auto ctl = rtCmds("qelctl.dll");
@@ -589,9 +573,9 @@ TEST_F(Router, SerialControlValueGoesToTheSerialControlModule)
 
     // without cfCmdAlt, or above channel 63, it is an ordinary value
     tsJournalClear();
-    r = rtRecord(ctSetValue, cfPosition, 1016);
+    r = tsRecord(ctSetValue, cfPosition, 1016);
     qelCmd(3, &r);
-    r = rtRecord(ctSetValue, cfCmdAlt, 1016);
+    r = tsRecord(ctSetValue, cfCmdAlt, 1016);
     EXPECT_EQ(-1, qelCmd(70, &r));
     EXPECT_EQ(0u, rtCmds("qelctl.dll").size());
     EXPECT_EQ(1u, rtCmds("qelint.dll").size());
@@ -600,10 +584,10 @@ TEST_F(Router, SerialControlValueGoesToTheSerialControlModule)
 TEST_F(Router, ModuleResultsTravelBack)
 {
     Script s("qelint.dll Cmd:1 return 77\n");
-    Orvex r = rtRecord(ctPause);
+    Orvex r = tsRecord(ctPause);
     EXPECT_EQ(77, qelCmd(1, &r));
     EXPECT_EQ(0, qelCmd(0, &r));
-    r = rtRecord(ctPause);
+    r = tsRecord(ctPause);
     EXPECT_EQ(qelErrChannelRange, qelCmd(300, &r));
     EXPECT_EQ(-1, qelCmd(40, &r));  // free slot
 }
@@ -621,17 +605,17 @@ TEST_F(Router, ThrowingModuleGivesMinusOneAndCmdExp)
         tsClearLog();
         {
             Script s(k.rule);
-            Orvex r = rtRecord(ctPlay);
+            Orvex r = tsRecord(ctPlay);
             r.dwPosition = 4242;
             EXPECT_EQ(-1, qelCmd(k.channel, &r));
             EXPECT_EQ(-1, r.dwPosition);
             EXPECT_EQ(1, tsLogCount("CAUTION(qelLOAD): CmdExp\n"));
             EXPECT_EQ(1, tsLogCount("pos=4242"));  // the record dumped
             // the other channels are unaffected
-            r = rtRecord(ctPause);
+            r = tsRecord(ctPause);
             EXPECT_EQ(0, qelCmd(1, &r));
         }
-        Orvex again = rtRecord(ctGetState);
+        Orvex again = tsRecord(ctGetState);
         EXPECT_EQ(0, qelCmd(k.channel, &again));
     }
 }
@@ -651,14 +635,14 @@ TEST_F(Router, ConcurrentSendersEachGetTheirOwnAnswer)
             [](void *arg) -> DWORD {
                 Worker *w = (Worker *)arg;
                 for (int n = 0; n < 200; n++) {
-                    Orvex r = rtRecord(ctGetState);
+                    Orvex r = tsRecord(ctGetState);
                     if (qelCmd(w->ch, &r) != 0 || r.dwChannel != w->ch || r.ctCmd > ctAbort)
                         w->failures++;
-                    Orvex t = rtRecord(ctSetValue, cfCmdAlt | cfClipID, 5000);
-                    rtPut(t, 76, std::string("ID") + std::to_string(n % 10) + "     XC:\\p" +
+                    Orvex t = tsRecord(ctSetValue, cfCmdAlt | cfClipID, 5000);
+                    tsPut(t, 76, std::string("ID") + std::to_string(n % 10) + "     XC:\\p" +
                                      std::to_string(w->ch) + "   ");
                     qelCmd(w->ch, &t);
-                    if (t.arbID[8] != 0 || rtText(t, 85) != "C:\\p" + std::to_string(w->ch))
+                    if (t.arbID[8] != 0 || tsText(t, 85) != "C:\\p" + std::to_string(w->ch))
                         w->failures++;
                 }
                 return 0;

@@ -68,17 +68,17 @@ TEST_F(RouterDebug, DumpsByChannelMaskAndCommand)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.pos);
-        Orvex r = rtRecord(c.cmd);
+        Orvex r = tsRecord(c.cmd);
         r.dwPosition = c.pos;
         qelCmd(c.ch, &r);
         EXPECT_EQ(c.dumped ? 1 : 0, tsLogCount(posText(c.pos)));
     }
 
-    Orvex r = rtRecord(ctGetState);
+    Orvex r = tsRecord(ctGetState);
     r.dwChannel = 77;
     qelCmd(2, &r);
     EXPECT_EQ(1, tsLogCount("QEL::GetState (77)"));
-    r = rtRecord(ctSetState);
+    r = tsRecord(ctSetState);
     r.dwChannel = 78;
     qelCmd(2, &r);
     EXPECT_EQ(1, tsLogCount("QEL::SetState (78)"));
@@ -104,7 +104,7 @@ TEST_F(RouterDebug, ValueDumpsWithBit29AndNoneForMinusOne)
         ASSERT_EQ(2, qelOpen(2));
         tsClearLog();
         for (uint32_t cmd : {ctGetValue, ctSetValue, ctValueSupport, ctStop}) {
-            Orvex r = rtRecord(cmd);
+            Orvex r = tsRecord(cmd);
             r.dwPosition = ++pos;
             qelCmd(2, &r);
             EXPECT_EQ(m.dumped ? 1 : 0, tsLogCount(posText(pos))) << cmd;
@@ -115,7 +115,7 @@ TEST_F(RouterDebug, ValueDumpsWithBit29AndNoneForMinusOne)
 // A GetState of channel ch whose status time is the frozen clock's reading.
 uint32_t stateAt(int64_t ch)
 {
-    Orvex r = rtRecord(ctGetState);
+    Orvex r = tsRecord(ctGetState);
     EXPECT_EQ(0, qelCmd(ch, &r));
     return r.dwCmdAlt;
 }
@@ -149,7 +149,7 @@ TEST_F(RouterDebug, TimingLogsWithExactNumbers)
     stateAt(0);   // m = 0, count 1
 
     // the cross channel plays at normal speed
-    Orvex play = rtRecord(ctPlay);
+    Orvex play = tsRecord(ctPlay);
     ASSERT_EQ(0, qelCmd(1, &play));
     int32_t last = (int32_t)(base + 33 + 10 + 20 + 33);
     at(33 + 10 + 20 + 33 + 5);
@@ -165,7 +165,7 @@ TEST_F(RouterDebug, TimingLogsWithExactNumbers)
     EXPECT_EQ(1, tsLogCount("\nvBlkOffE(good=2,gioff=1)=4 ")) << tsLogText();
 
     // a stopped cross channel is not timed
-    Orvex stop = rtRecord(ctStop);
+    Orvex stop = tsRecord(ctStop);
     qelCmd(1, &stop);
     tsClearLog();
     at(33 + 10 + 20 + 33 + 40);
@@ -180,7 +180,7 @@ TEST_F(RouterDebug, TimingLogsWithExactNumbers)
 
 TEST_F(RouterDebug, SerialControlWithoutTheModule)
 {
-    Orvex r = rtRecord(ctSetValue, cfCmdAlt | cfPosition, 1016);
+    Orvex r = tsRecord(ctSetValue, cfCmdAlt | cfPosition, 1016);
     r.dwPosition = 5;
     EXPECT_EQ(-1, qelCmd(3, &r));
     EXPECT_EQ(-1, r.dwPosition);

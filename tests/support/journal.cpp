@@ -1,3 +1,4 @@
+// Reads the channel-module stand-ins' journal back (see journal.h).
 #include "journal.h"
 #include "testsupport.h"
 #include <stdlib.h>

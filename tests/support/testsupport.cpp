@@ -1,3 +1,4 @@
+// The helpers every test executable shares (see testsupport.h).
 #include "testsupport.h"
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -56,8 +57,23 @@ void tsSetModuleScript(const std::string &text)
         SetEnvironmentVariableA("QEL_MODULE_SCRIPT", NULL);
         return;
     }
-    tsWriteFile(path, text);
+    // a comment with a counter makes every version differ in size or time
+    static int version = 0;
+    tsWriteFile(path, "# version " + std::to_string(++version) + "\n" + text);
     SetEnvironmentVariableA("QEL_MODULE_SCRIPT", path.c_str());
+}
+
+bool tsWaitFor(DWORD ms, const std::function<bool()> &condition)
+{
+    // counts the sleeps, not the clock: a slow condition on a loaded machine
+    // still gets its polls
+    for (DWORD waited = 0;; waited += 20) {
+        if (condition())
+            return true;
+        if (waited >= ms)
+            return false;
+        Sleep(20);
+    }
 }
 
 std::string tsLogText() { return tsReadFile(tsLogPath()); }
@@ -73,14 +89,15 @@ void tsClearLog()
     CloseHandle(h);
 }
 
-int tsLogCount(const std::string &text)
+int tsCount(const std::string &text, const std::string &what)
 {
-    std::string log = tsLogText();
     int n = 0;
-    for (size_t p = log.find(text); p != std::string::npos; p = log.find(text, p + text.size()))
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + what.size()))
         n++;
     return n;
 }
+
+int tsLogCount(const std::string &text) { return tsCount(tsLogText(), text); }
 
 int tsRunChild(const std::string &commandLine, DWORD timeoutMs, std::string *output)
 {
@@ -179,6 +196,19 @@ void tsRemoveTree(const std::string &dir)
         FindClose(h);
     }
     RemoveDirectoryA(base.c_str());
+}
+
+void tsEmptyFolder(const std::string &dir)
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((dir + "*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            DeleteFileA((dir + fd.cFileName).c_str());
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
 }
 
 bool tsIsTestChild()

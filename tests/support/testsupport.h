@@ -1,9 +1,10 @@
 // Helpers shared by the test executables: the isolated store, folder and
-// log of this run, child processes with a watchdog, file reading.
+// log of this run, child processes with a watchdog, file reading, polling.
 #ifndef TESTSUPPORT_H
 #define TESTSUPPORT_H
 
 #include <windows.h>
+#include <functional>
 #include <string>
 
 // Base key (under HKEY_CURRENT_USER) this executable's store lives in.
@@ -20,6 +21,8 @@ bool tsWriteFile(const std::string &path, const std::string &data);
 std::string tsLogText();
 // Empties the log file (the library reopens it on its next write).
 void tsClearLog();
+// Times what occurs in text (occurrences that do not overlap).
+int tsCount(const std::string &text, const std::string &what);
 // Times the text occurs in the log.
 int tsLogCount(const std::string &text);
 
@@ -37,9 +40,16 @@ bool tsIsTestChild();
 
 // Deletes a folder with everything in it.
 void tsRemoveTree(const std::string &dir);
+// Deletes the files of a folder (dir with a trailing backslash); its
+// subfolders stay.
+void tsEmptyFolder(const std::string &dir);
 
 // Deletes the whole isolated store.
 void tsResetStore();
+
+// Polls the condition every 20 ms until it holds (true) or the waits
+// between polls add up to ms (false).
+bool tsWaitFor(DWORD ms, const std::function<bool()> &condition);
 
 // Writes the channel modules' script to modules.script in the config folder
 // and points QEL_MODULE_SCRIPT at it ("" removes both).

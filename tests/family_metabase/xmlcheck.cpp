@@ -1,3 +1,4 @@
+// XML files read back with MSXML (see xmlcheck.h).
 #include "xmlcheck.h"
 #include <windows.h>
 #include <msxml2.h>

@@ -1,6 +1,6 @@
 // The XML report read back with an XML parser, and the play export's
 // records as channel 0's module received them.
-#include "mb2env.h"
+#include "recorderenv.h"
 #include "qelapi.h"
 #include "qelmeta.h"
 #include "koutil.h"
@@ -256,9 +256,9 @@ TEST_F(Report, TotalMinutesFollowTheRecording)
     // fresh threads for this game: the record-state thread learns its first play
     std::string path = metabasePath();
     qelMetaBaseClose();
-    Orvex open = mbRecord(ctSetValue, gsMBOpen, "x", path);
+    Orvex open = tsRecord(ctSetValue, 0, gsMBOpen, "x", path);
     ASSERT_EQ(qelMetaBaseCmd(&open), 1);
-    Orvex check = mbRecord(ctSetValue, gsMBCheckRecord, "");
+    Orvex check = tsRecord(ctSetValue, 0, gsMBCheckRecord, "");
     ASSERT_EQ(qelMetaBaseCmd(&check), 0);
     Sleep(400); // the thread's first passes note where the recording began
     advanceClock(10000);
@@ -291,7 +291,8 @@ TEST(ReportOrdinals, TimecodeLibraryWithoutNames)
     while (FindNextFileA(h, &fd));
     FindClose(h);
     ASSERT_TRUE(CopyFileA((bin + "horolog_ordinals.dll").c_str(), (dir + "horolog.dll").c_str(), FALSE));
-    ASSERT_TRUE(CopyFileA((bin + "metabase2_tests.exe").c_str(), (dir + "metabase2_tests.exe").c_str(), FALSE));
+    const std::string self = "metabase_recorder_tests.exe";   // this executable
+    ASSERT_TRUE(CopyFileA((bin + self).c_str(), (dir + self).c_str(), FALSE));
     HMODULE staged = LoadLibraryExA((dir + "horolog.dll").c_str(), NULL, DONT_RESOLVE_DLL_REFERENCES);
     ASSERT_TRUE(staged);
     EXPECT_EQ(GetProcAddress(staged, "hlFramesToText"), nullptr);
@@ -310,8 +311,7 @@ TEST(ReportOrdinals, TimecodeLibraryWithoutNames)
     // a crash there ends the child at once, without a debugger
     UINT mode = SetErrorMode(SEM_NOGPFAULTERRORBOX | SEM_FAILCRITICALERRORS);
     std::string out;
-    int rc = tsRunChild("\"" + dir + "metabase2_tests.exe\" --gtest_filter=Report.GameInfoAndPlaysInTableOrder",
-                        120000, &out);
+    int rc = tsRunChild("\"" + dir + self + "\" --gtest_filter=Report.GameInfoAndPlaysInTableOrder", 120000, &out);
     SetErrorMode(mode);
     for (int i = 0; i < 4; i++)
         SetEnvironmentVariableA(vars[i], saved[i].empty() ? NULL : saved[i].c_str());

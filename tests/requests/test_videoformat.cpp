@@ -1,6 +1,6 @@
 // Video-format matching: the value sequence sent, the FourCC table's file
 // type, bit depth and codec bit, the progressive decision and the options.
-#include "api2fixture.h"
+#include "requestfixture.h"
 
 namespace {
 struct Args {
@@ -31,7 +31,7 @@ uint32_t L(const char *s)
 }
 }
 
-class VideoFormat : public Api2Test {
+class VideoFormat : public RequestTest {
 protected:
     // A channel at 1920x1080, 25/1, 8 bits, codec 0x1000000, the given file type.
     void reset(int ch, int32_t type = 2, int32_t width = 1920, int32_t height = 1080, int32_t flags = 0x10000000)

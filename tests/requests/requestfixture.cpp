@@ -1,33 +1,33 @@
-#include "api2fixture.h"
-#include <algorithm>
+// The requests' shared fixture: the simulated recorder's channels, opened once.
+#include "requestfixture.h"
 
 #define gsSimNextReply 0x7E510001u
 
-bool g_api2KeepClosed = false;
+bool g_requestsKeepClosed = false;
 
-void Api2Environment::SetUp()
+void RequestEnvironment::SetUp()
 {
     SetEnvironmentVariableA("QEL_SIM_CHANNELS", std::to_string(kInternal).c_str());
     SetEnvironmentVariableA("QEL_SIM_CHANNELS_QELEXT", std::to_string(kExternal).c_str());
     SetEnvironmentVariableA("QEL_SIM_CHANNELS_QELNET2", "1");
-    SetEnvironmentVariableA("QEL_MODULE_SCRIPT", NULL);
+    tsSetModuleScript("");
     tsJournalStart();
-    if (!g_api2KeepClosed)
+    if (!g_requestsKeepClosed)
         qelGetMaxChannels();    // opens every channel
 }
 
-void Api2Environment::TearDown()
+void RequestEnvironment::TearDown()
 {
     qelQuit();
 }
 
-void Api2Test::SetUp()
+void RequestTest::SetUp()
 {
     tsJournalClear();
     tsClearLog();
 }
 
-std::vector<JournalEntry> Api2Test::cmds()
+std::vector<JournalEntry> RequestTest::cmds()
 {
     std::vector<JournalEntry> out;
     for (const auto &e : tsJournalRead())
@@ -37,28 +37,17 @@ std::vector<JournalEntry> Api2Test::cmds()
     return out;
 }
 
-void Api2Test::shape(int32_t channel, uint32_t code, const std::string &rule)
+void RequestTest::shape(int32_t channel, uint32_t code, const std::string &rule)
 {
-    Orvex r;
-    InitCmdRecord(&r, ctSetValue);
-    r.cfFlags = cfCmdAlt;
-    r.dwCmdAlt = gsSimNextReply;
-    std::string text = "for=" + std::to_string(code) + " " + rule;
-    memcpy((char *)&r + ORVEX_TEXT_OFFSET, text.c_str(), std::min(text.size() + 1, (size_t)ORVEX_TEXT_LEN - 1));
+    Orvex r = tsRecord(ctSetValue, cfCmdAlt, gsSimNextReply, "for=" + std::to_string(code) + " " + rule);
     ASSERT_EQ(qelOrvex(channel, &r), 0);
     tsJournalClear();
 }
 
-void Api2Test::keep(int32_t channel, uint32_t code, int32_t value)
+void RequestTest::keep(int32_t channel, uint32_t code, int32_t value)
 {
     ASSERT_EQ(qelValueSet(channel, code, value), 0) << code;
     tsJournalClear();
-}
-
-std::string textAt(const Orvex &r, size_t offset)
-{
-    const char *p = (const char *)&r + offset;
-    return std::string(p, strnlen(p, sizeof(Orvex) - offset));
 }
 
 std::string bytesAt(const Orvex &r, size_t offset, size_t count)
@@ -66,4 +55,4 @@ std::string bytesAt(const Orvex &r, size_t offset, size_t count)
     return std::string((const char *)&r + offset, count);
 }
 
-static ::testing::Environment *const s_env = ::testing::AddGlobalTestEnvironment(new Api2Environment);
+static ::testing::Environment *const s_env = ::testing::AddGlobalTestEnvironment(new RequestEnvironment);

@@ -1,7 +1,7 @@
-// Internal helpers shared by the clip, identity, error-log, project and
-// video-format sources.
-#ifndef QEL_API2_H
-#define QEL_API2_H
+// Requests that go to the first channel opened (table index 0) rather than
+// to a channel the caller names: the version texts and the error log.
+#ifndef QEL_FIRSTCHANNEL_H
+#define QEL_FIRSTCHANNEL_H
 
 #include "api.h"
 

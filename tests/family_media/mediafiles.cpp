@@ -1,3 +1,4 @@
+// Writes the media files the tests read: RIFF AVI headers and descriptors.
 #include "mediafiles.h"
 #include "testsupport.h"
 #include <string.h>

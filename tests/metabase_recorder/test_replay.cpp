@@ -1,7 +1,7 @@
 // Replay marks through the record interface and the exports: naming and
 // rows read back with SQLite, picture icons made from the recording, the
 // record file lookup, picon deletion, and the threads' stop and restart.
-#include "mb2env.h"
+#include "recorderenv.h"
 #include "qelapi.h"
 #include "qelmeta.h"
 #include "koutil.h"
@@ -13,7 +13,7 @@
 
 static int32_t setMark(const std::string &play, const std::string &tag, int32_t frame)
 {
-    Orvex r = mbRecord(ctSetValue, gsMBReplayMark, play + "," + tag);
+    Orvex r = tsRecord(ctSetValue, 0, gsMBReplayMark, play + "," + tag);
     r.dwPosition = frame;
     int32_t result = qelMetaBaseCmd(&r);
     EXPECT_EQ(r.dwPosition, result);
@@ -22,38 +22,37 @@ static int32_t setMark(const std::string &play, const std::string &tag, int32_t 
 
 static Orvex getMark(const std::string &play, const std::string &tag)
 {
-    Orvex r = mbRecord(ctGetValue, gsMBReplayMark, play + "," + tag);
+    Orvex r = tsRecord(ctGetValue, 0, gsMBReplayMark, play + "," + tag);
     qelMetaBaseCmd(&r);
     return r;
 }
 
 static std::vector<std::vector<std::string>> markRows(const std::string &table)
 {
-    return sqlRows("SELECT MetaDataTag, iValue, Type FROM \"" + table +
-                   "\" WHERE MetaDataTag LIKE 'REPLAY%' AND MetaDataTag <> 'REPLAY_COUNT' ORDER BY rowid");
+    return sqlRows(metabasePath(), "SELECT MetaDataTag, iValue, Type FROM \"" + table +
+                                       "\" WHERE MetaDataTag LIKE 'REPLAY%' AND MetaDataTag <> 'REPLAY_COUNT' ORDER BY rowid");
 }
 
 static std::string intTag(const std::string &table, const std::string &tag)
 {
-    auto rows = sqlRows("SELECT iValue FROM \"" + table + "\" WHERE MetaDataTag = '" + tag + "'");
+    auto rows = sqlRows(metabasePath(), "SELECT iValue FROM \"" + table + "\" WHERE MetaDataTag = '" + tag + "'");
     return rows.size() == 1 ? rows[0][0] : "<" + std::to_string(rows.size()) + " rows>";
 }
 
 // Starts recording on channel index 1 into the replay record file (value 172).
 static void startRecording()
 {
-    Orvex r = mbRecord(ctSetValue, gsMBCheckRecord, "");
+    Orvex r = tsRecord(ctSetValue, 0, gsMBCheckRecord, "");
     r.dwPosition = 0;
     ASSERT_EQ(qelMetaBaseCmd(&r), 0);
-    for (int i = 0; i < 50 && qelGetState(1) != ctRecord; i++)
-        Sleep(10); // the status cache refreshes after its interval
+    waitRecording();
     ASSERT_EQ(qelGetState(1), ctRecord);
 }
 
 static void stopRecording()
 {
     qelStop(1);
-    Orvex r = makeRecord(ctSetValue, cfCmdAlt, gsRecordFile); // no record file any more
+    Orvex r = tsRecord(ctSetValue, cfCmdAlt, gsRecordFile); // no record file any more
     qelOrvex(1, &r);
     DeleteFileA(recordHeader().c_str());
 }
@@ -110,11 +109,10 @@ struct MarkCtx {
     Orvex reply;
 };
 
-static bool piconReady(void *p)
+static bool piconReady(MarkCtx &c)
 {
-    MarkCtx *c = (MarkCtx *)p;
-    c->reply = getMark(c->play, c->tag);
-    return c->reply.dwPosition != 0;
+    c.reply = getMark(c.play, c.tag);
+    return c.reply.dwPosition != 0;
 }
 
 TEST(ReplayMarks, PiconFromTheRecording)
@@ -125,7 +123,7 @@ TEST(ReplayMarks, PiconFromTheRecording)
     startRecording();
     const std::string p1 = "Game1?Play1$";
     // a frame no other test marks, so no other request makes this icon
-    std::string picon = mediaDir() + "picons\\00000700.picon.jpg";
+    std::string picon = mbMediaDir() + "picons\\00000700.picon.jpg";
     DeleteFileA(picon.c_str());
 
     ASSERT_EQ(setMark(p1, "REPLAY1", 700), 700);
@@ -137,17 +135,15 @@ TEST(ReplayMarks, PiconFromTheRecording)
     EXPECT_EQ(first.lSpeed, 1);
     EXPECT_EQ(intTag(p1, "REPLAY_COUNT"), "0");
     advanceClock(26000); // the icon's frame 745 is recorded now
-    Sleep(40);
+    Sleep(40);           // past the status cache's interval
     qelGetState(1); // the recorder writes the frames at its next command
-    ASSERT_TRUE(waitFor(8000, piconReady, &ctx)) << tsLogText();
+    ASSERT_TRUE(tsWaitFor(8000, [&] { return piconReady(ctx); })) << tsLogText();
     EXPECT_EQ(ctx.reply.dwPosition, 1); // the play's number of marks
     EXPECT_EQ(std::string(ctx.reply.szFileName), picon);
     EXPECT_TRUE(ctx.reply.cfFlags & cfEnd);
     EXPECT_EQ(ctx.reply.dwEnd, 0); // REPLAY1_REVIEWED
     // written by the thread right after the icon
-    std::string table1 = p1;
-    EXPECT_TRUE(waitFor(
-        3000, [](void *t) { return intTag(*(std::string *)t, "REPLAY_COUNT") == "1"; }, &table1));
+    EXPECT_TRUE(tsWaitFor(3000, [&] { return intTag(p1, "REPLAY_COUNT") == "1"; }));
 
     std::string bytes = tsReadFile(picon);
     EXPECT_TRUE(imgLooksJpeg(bytes));
@@ -162,11 +158,9 @@ TEST(ReplayMarks, PiconFromTheRecording)
     const std::string p2 = "Game1?Play2$";
     ASSERT_EQ(setMark(p2, "REPLAY1", 700), 700);
     MarkCtx ctx2{p2, "REPLAY1", {}};
-    ASSERT_TRUE(waitFor(3000, piconReady, &ctx2));
+    ASSERT_TRUE(tsWaitFor(3000, [&] { return piconReady(ctx2); }));
     EXPECT_EQ(ctx2.reply.dwPosition, 1);
-    std::string counted = p2;
-    EXPECT_TRUE(waitFor(
-        3000, [](void *t) { return intTag(*(std::string *)t, "REPLAY_COUNT") == "1"; }, &counted));
+    EXPECT_TRUE(tsWaitFor(3000, [&] { return intTag(p2, "REPLAY_COUNT") == "1"; }));
     EXPECT_GE(tsLogCount("Create Picon Request (Picon already exists)."), 1);
     stopRecording();
 }
@@ -178,12 +172,12 @@ TEST(ReplayMarks, HighFrameRateTakesTheFrameDoubled)
     addPlay("Game1", 1);
     startRecording();
     SetEnvironmentVariableA("QEL_SIM_RECORD_RATE", nullptr);
-    std::string picon = mediaDir() + "picons\\00000020.picon.jpg";
+    std::string picon = mbMediaDir() + "picons\\00000020.picon.jpg";
     DeleteFileA(picon.c_str());
     ASSERT_EQ(setMark("Game1?Play1$", "REPLAY1", 20), 20);
     advanceClock(5000);
     MarkCtx ctx{"Game1?Play1$", "REPLAY1", {}};
-    ASSERT_TRUE(waitFor(8000, piconReady, &ctx)) << tsLogText();
+    ASSERT_TRUE(tsWaitFor(8000, [&] { return piconReady(ctx); })) << tsLogText();
     Decoded d = imgDecode(picon);
     ASSERT_TRUE(d.ok);
     EXPECT_NEAR(d.green(2, d.height / 2), imgGreyOf(simRecordFileLuma((20 + 45) * 2)), 10);
@@ -195,26 +189,26 @@ TEST(ReplayMarks, NoRecordSource)
     stopRecording();
     newGame("Game1");
     addPlay("Game1", 1);
-    CreateDirectoryA((mediaDir() + "picons").c_str(), NULL);
-    std::string stray = mediaDir() + "picons\\00000001.picon.jpg";
+    CreateDirectoryA((mbMediaDir() + "picons").c_str(), NULL);
+    std::string stray = mbMediaDir() + "picons\\00000001.picon.jpg";
     tsWriteFile(stray, "x");
     EXPECT_EQ(setMark("Game1?Play1$", "REPLAY1", 1), 1); // the mark is kept
     Orvex g = getMark("Game1?Play1$", "REPLAY1");
     EXPECT_EQ(g.dwPosition, -1);
-    EXPECT_EQ(recordText(g), "Unable to locate record file");
+    EXPECT_EQ(tsText(g), "Unable to locate record file");
     char path[260] = "";
     int32_t frame = 1;
     EXPECT_EQ(qelMetaBaseGetReplayMark("Game1?Play1$", "", path, &frame), -1);
     EXPECT_STREQ(path, "Unable to locate record file");
 
     // nothing to delete without a record file
-    Orvex del = mbRecord(ctSetValue, gsMBReplayMark, "Game1?Play1$,REPLAY1");
+    Orvex del = tsRecord(ctSetValue, 0, gsMBReplayMark, "Game1?Play1$,REPLAY1");
     del.dwEnd = 1;
     EXPECT_EQ(qelMetaBaseCmd(&del), 0);
     EXPECT_TRUE(koOSFileExists(stray.c_str()));
 
     // a special clip as record source
-    Orvex r = makeRecord(ctSetValue, cfCmdAlt, gsRecordFile);
+    Orvex r = tsRecord(ctSetValue, cfCmdAlt, gsRecordFile);
     snprintf((char *)&r + ORVEX_TEXT_OFFSET, ORVEX_TEXT_LEN, "::Edit");
     qelOrvex(1, &r);
     EXPECT_EQ(qelMetaBaseGetReplayMark("Game1?Play1$", "", path, &frame), -1);
@@ -232,19 +226,19 @@ TEST(ReplayMarks, RecordFileFoundAfterTheThreadsStarted)
     // both threads start again and find no record file
     std::string path = metabasePath();
     ASSERT_EQ(qelMetaBaseClose(), 0);
-    Orvex open = mbRecord(ctSetValue, gsMBOpen, "x", path);
+    Orvex open = tsRecord(ctSetValue, 0, gsMBOpen, "x", path);
     ASSERT_EQ(qelMetaBaseCmd(&open), 1);
-    Sleep(200);
+    Sleep(200); // their first passes (nothing outside shows them)
     startRecording();
     const std::string p1 = "Game1?Play1$";
-    std::string picon = mediaDir() + "picons\\00000600.picon.jpg";
+    std::string picon = mbMediaDir() + "picons\\00000600.picon.jpg";
     DeleteFileA(picon.c_str());
     ASSERT_EQ(setMark(p1, "REPLAY1", 600), 600);
     advanceClock(24000); // the icon's frame 645 is recorded now
-    Sleep(40);
+    Sleep(40);           // past the status cache's interval
     qelGetState(1);
     MarkCtx ctx{p1, "REPLAY1", {}};
-    ASSERT_TRUE(waitFor(8000, piconReady, &ctx)) << tsLogText();
+    ASSERT_TRUE(tsWaitFor(8000, [&] { return piconReady(ctx); })) << tsLogText();
     EXPECT_EQ(ctx.reply.dwPosition, 1);
     EXPECT_EQ(std::string(ctx.reply.szFileName), picon);
     EXPECT_TRUE(imgLooksJpeg(tsReadFile(picon)));
@@ -255,7 +249,7 @@ TEST(ReplayMarks, DeletePiconsBesideTheRecordFile)
 {
     newGame("Game1");
     startRecording();
-    std::string dir = mediaDir() + "picons\\";
+    std::string dir = mbMediaDir() + "picons\\";
     CreateDirectoryA(dir.c_str(), NULL);
     tsWriteFile(dir + "00000005.picon.jpg", "a");
     tsWriteFile(dir + "00000006.picon.jpg", "b");
@@ -287,7 +281,7 @@ TEST(WorkerThreads, StopAndRestartLoseNoMark)
         EXPECT_LT(GetTickCount() - t0, 600u);
         EXPECT_EQ(qelMetaBaseClose(), 0); // a second stop finds no thread
         // opening starts both threads again
-        Orvex open = mbRecord(ctSetValue, gsMBOpen, "x", path);
+        Orvex open = tsRecord(ctSetValue, 0, gsMBOpen, "x", path);
         EXPECT_EQ(qelMetaBaseCmd(&open), 1);
     }
     EXPECT_EQ(tsLogCount("Unable to close thread, terminating"), 0);
@@ -302,7 +296,7 @@ TEST(WorkerThreads, StopAndRestartLoseNoMark)
     advanceClock(40000);
     for (const char *tag : {"REPLAY", "REPLAY1", "REPLAY2", "REPLAY3"}) {
         MarkCtx ctx{"Game1?Play1$", tag, {}};
-        EXPECT_TRUE(waitFor(8000, piconReady, &ctx)) << tag;
+        EXPECT_TRUE(tsWaitFor(8000, [&] { return piconReady(ctx); })) << tag;
         EXPECT_EQ(ctx.reply.dwPosition, 4) << tag;
     }
     stopRecording();
@@ -310,7 +304,7 @@ TEST(WorkerThreads, StopAndRestartLoseNoMark)
 
 // A pass whose write fails (a trigger refuses the play's REPLAY_COUNT)
 // is logged and dropped; the same thread serves the next mark.
-static bool passFailed(void *)
+static bool passFailed()
 {
     return tsLogCount("ReplayMarkThread(); error while making a picon, request dropped") >= 1;
 }
@@ -331,26 +325,24 @@ TEST(WorkerThreads, AFailedPassIsLoggedAndTheThreadGoesOn)
         EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << when;
     }
     sqlite3_close(db);
-    DeleteFileA((mediaDir() + "picons\\00000610.picon.jpg").c_str());
-    DeleteFileA((mediaDir() + "picons\\00000620.picon.jpg").c_str());
+    DeleteFileA((mbMediaDir() + "picons\\00000610.picon.jpg").c_str());
+    DeleteFileA((mbMediaDir() + "picons\\00000620.picon.jpg").c_str());
     tsClearLog();
 
     const std::string p1 = "Game1?Play1$", p2 = "Game1?Play2$";
     ASSERT_EQ(setMark(p1, "REPLAY1", 610), 610);
     advanceClock(24000); // frames 655 and 665 are recorded now
-    Sleep(40);
+    Sleep(40);           // past the status cache's interval
     qelGetState(1);
-    ASSERT_TRUE(waitFor(8000, passFailed, nullptr)) << tsLogText();
+    ASSERT_TRUE(tsWaitFor(8000, passFailed)) << tsLogText();
     EXPECT_EQ(intTag(p1, "REPLAY_COUNT"), "0");
 
     tsClearLog();
     ASSERT_EQ(setMark(p2, "REPLAY1", 620), 620);
     MarkCtx ctx{p2, "REPLAY1", {}};
-    ASSERT_TRUE(waitFor(8000, piconReady, &ctx)) << tsLogText();
+    ASSERT_TRUE(tsWaitFor(8000, [&] { return piconReady(ctx); })) << tsLogText();
     EXPECT_EQ(ctx.reply.dwPosition, 1);
-    std::string table2 = p2;
-    EXPECT_TRUE(waitFor(
-        3000, [](void *t) { return intTag(*(std::string *)t, "REPLAY_COUNT") == "1"; }, &table2));
+    EXPECT_TRUE(tsWaitFor(3000, [&] { return intTag(p2, "REPLAY_COUNT") == "1"; }));
     EXPECT_EQ(tsLogCount("Starting replay mark thread"), 0) << tsLogText(); // the same thread served it
     stopRecording();
 }
@@ -396,8 +388,9 @@ TEST(ReplayMarks, TwoThreadsNeverShareANumber)
     ASSERT_EQ(WaitForMultipleObjects(2, t, TRUE, 60000), WAIT_OBJECT_0);
     for (HANDLE h : t)
         CloseHandle(h);
-    auto rows = sqlRows("SELECT count(*), count(DISTINCT MetaDataTag) FROM \"Game1?Play1$\" WHERE MetaDataTag LIKE "
-                        "'REPLAY%' AND MetaDataTag NOT LIKE '%_REVIEWED' AND MetaDataTag <> 'REPLAY_COUNT'");
+    auto rows = sqlRows(metabasePath(), "SELECT count(*), count(DISTINCT MetaDataTag) FROM \"Game1?Play1$\" "
+                                        "WHERE MetaDataTag LIKE 'REPLAY%' AND MetaDataTag NOT LIKE '%_REVIEWED' "
+                                        "AND MetaDataTag <> 'REPLAY_COUNT'");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], "20");
     EXPECT_EQ(rows[0][1], "20");
@@ -427,7 +420,7 @@ TEST(WorkerThreads, ACloseWaitsForAThreadInsideAMetabaseCall)
     ASSERT_EQ(sqlite3_open(path, &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
     tsClearLog();
-    Orvex start = mbRecord(ctSetValue, gsMBReplayMark, ""); // starts the threads, touches no table
+    Orvex start = tsRecord(ctSetValue, 0, gsMBReplayMark, ""); // starts the threads, touches no table
     start.dwEnd = 1;
     ASSERT_EQ(qelMetaBaseCmd(&start), 0);
     Sleep(500); // the thread's pass is in its busy wait now

@@ -1,6 +1,6 @@
 // Media files the tests write: real RIFF AVI headers and descriptors.
-#ifndef API2_MEDIAFILES_H
-#define API2_MEDIAFILES_H
+#ifndef MEDIAFILES_H
+#define MEDIAFILES_H
 
 #include <stdint.h>
 #include <string>

@@ -3,12 +3,13 @@
 // channels open once, on the first request, and stay open for the whole
 // executable; each test uses channels of its own so that the recorder's
 // clips and EDL do not mix.
-#ifndef API2FIXTURE_H
-#define API2FIXTURE_H
+#ifndef REQUESTFIXTURE_H
+#define REQUESTFIXTURE_H
 
 #include "qel.h"
 #include "qelapi.h"
 #include "journal.h"
+#include "records.h"
 #include "testsupport.h"
 #include <gtest/gtest.h>
 #include <string.h>
@@ -19,17 +20,17 @@
 #define kExternal 2
 
 // True in an executable whose tests start before the channels are open.
-extern bool g_api2KeepClosed;
+extern bool g_requestsKeepClosed;
 
 // Sets the simulator's channel counts and the journal before the library
 // loads anything; quits at the end.
-class Api2Environment : public ::testing::Environment {
+class RequestEnvironment : public ::testing::Environment {
 public:
     void SetUp() override;
     void TearDown() override;
 };
 
-class Api2Test : public ::testing::Test {
+class RequestTest : public ::testing::Test {
 protected:
     void SetUp() override;
     // Cmd records the simulated recorder's modules received since the last
@@ -42,8 +43,7 @@ protected:
     void keep(int32_t channel, uint32_t code, int32_t value);
 };
 
-// Whole-record helpers.
-std::string textAt(const Orvex &r, size_t offset);
+// count bytes of the record from offset on, zeros and all.
 std::string bytesAt(const Orvex &r, size_t offset, size_t count);
 
 #endif

@@ -1,5 +1,5 @@
 // The picture-icon database: table, rows and blobs read back with SQLite.
-#include "mb2env.h"
+#include "recorderenv.h"
 #include "qelmeta.h"
 #include "testsupport.h"
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ TEST(PiconDatabase, TableRowsAndBlobs)
 
     // the default database beside the icon, a table that does not exist yet
     EXPECT_EQ(qelMetaBaseSavePicon(nullptr, "Game\"1", p1.c_str()), 1);
-    auto schema = sqlRows("SELECT sql FROM sqlite_master WHERE type='table' AND name='Game\"1'", db);
+    auto schema = sqlRows(db, "SELECT sql FROM sqlite_master WHERE type='table' AND name='Game\"1'");
     ASSERT_EQ(schema.size(), 1u);
     EXPECT_NE(schema[0][0].find("PiconTag char(512)"), std::string::npos) << schema[0][0];
     EXPECT_NE(schema[0][0].find("PiconData char(300)"), std::string::npos) << schema[0][0];
@@ -46,7 +46,7 @@ TEST(PiconDatabase, TableRowsAndBlobs)
     std::string b1b = bytesWithZeros('z', 64);
     tsWriteFile(p1, b1b);
     EXPECT_EQ(qelMetaBaseSavePicon(db.c_str(), "Game\"1", p1.c_str()), 1);
-    auto rows = sqlRows("SELECT PiconTag, typeof(PiconData), hex(PiconData) FROM \"Game\"\"1\" ORDER BY rowid", db);
+    auto rows = sqlRows(db, "SELECT PiconTag, typeof(PiconData), hex(PiconData) FROM \"Game\"\"1\" ORDER BY rowid");
     std::vector<std::vector<std::string>> want = {{p1, "blob", hexOf(b1b)}, {p2, "blob", hexOf(b2)}};
     EXPECT_EQ(rows, want);
 
@@ -57,5 +57,5 @@ TEST(PiconDatabase, TableRowsAndBlobs)
     std::string other = tsConfigDir() + "other_picons.db";
     DeleteFileA(other.c_str());
     EXPECT_EQ(qelMetaBaseSavePicon(other.c_str(), "Plays", p2.c_str()), 1);
-    EXPECT_EQ(sqlRows("SELECT count(*) FROM Plays", other)[0][0], "1");
+    EXPECT_EQ(sqlRows(other, "SELECT count(*) FROM Plays")[0][0], "1");
 }

@@ -1,6 +1,6 @@
 // The media-file check on real files the tests write: AVI headers and
 // descriptors, against channels set up through the value requests.
-#include "api2fixture.h"
+#include "requestfixture.h"
 #include "mediafiles.h"
 #include "fileward.h"
 
@@ -15,7 +15,7 @@ struct Out {
 };
 }
 
-class FileCheck : public Api2Test {
+class FileCheck : public RequestTest {
 protected:
     void setChannel(int ch, const Format &f)
     {

@@ -1,6 +1,6 @@
 // The record-file check (value code 172): what channel index 1's module
 // receives, read back from the stand-ins' journal, and the files it leaves.
-#include "mb2env.h"
+#include "recorderenv.h"
 #include "qelapi.h"
 #include "qelmeta.h"
 #include "koutil.h"
@@ -20,34 +20,28 @@ static std::vector<Orvex> channelOneCommands()
 
 static int32_t checkRecord(int32_t position)
 {
-    Orvex r = mbRecord(ctSetValue, gsMBCheckRecord, "");
+    Orvex r = tsRecord(ctSetValue, 0, gsMBCheckRecord, "");
     r.dwPosition = position;
     int32_t result = qelMetaBaseCmd(&r);
     EXPECT_EQ(r.dwPosition, 0);
     return result;
 }
 
-static void waitRecording()
-{
-    for (int i = 0; i < 50 && qelGetState(1) != ctRecord; i++)
-        Sleep(10);
-}
-
 TEST(RecordCheck, ResetsARecordingAndStartsAgain)
 {
     newGame("Game1");
     std::string header = recordHeader();
-    std::string yuv = mediaDir() + "Mirelake.yuv";
+    std::string yuv = mbMediaDir() + "Mirelake.yuv";
     ASSERT_EQ(checkRecord(0), 0);
     waitRecording();
     ASSERT_EQ(qelGetState(1), ctRecord);
     advanceClock(2000);
     qelGetPosition(1);
-    Sleep(50);
+    Sleep(50);      // past the status cache's interval
     qelGetState(1); // the recorder writes what it recorded
     ASSERT_GT(tsReadFile(yuv).size(), 30u * 64 * 36 * 2);
-    CreateDirectoryA((mediaDir() + "picons").c_str(), NULL);
-    tsWriteFile(mediaDir() + "picons\\00000003.picon.jpg", "x");
+    CreateDirectoryA((mbMediaDir() + "picons").c_str(), NULL);
+    tsWriteFile(mbMediaDir() + "picons\\00000003.picon.jpg", "x");
 
     tsJournalClear();
     tsClearLog();
@@ -78,7 +72,7 @@ TEST(RecordCheck, ResetsARecordingAndStartsAgain)
     EXPECT_EQ(tsLogCount("Record Command failed"), 0);
     // the old recording is gone: the new one has just begun
     EXPECT_LT(tsReadFile(yuv).size(), 10u * 64 * 36 * 2);
-    EXPECT_FALSE(koOSFileExists((mediaDir() + "picons\\00000003.picon.jpg").c_str()));
+    EXPECT_FALSE(koOSFileExists((mbMediaDir() + "picons\\00000003.picon.jpg").c_str()));
     qelStop(1);
 }
 
@@ -86,8 +80,8 @@ TEST(RecordCheck, EmptyRecordFileOnlyRecords)
 {
     newGame("Game1");
     qelStop(1);
-    Sleep(50);
-    std::string yuv = mediaDir() + "Mirelake.yuv";
+    Sleep(50); // past the status cache's interval
+    std::string yuv = mbMediaDir() + "Mirelake.yuv";
     DeleteFileA(yuv.c_str());
     for (bool empty : {false, true}) {
         if (empty)
@@ -101,7 +95,7 @@ TEST(RecordCheck, EmptyRecordFileOnlyRecords)
         EXPECT_EQ(tsLogCount("Reset Record"), 0);
         waitRecording();
         qelStop(1);
-        Sleep(50);
+        Sleep(50); // past the status cache's interval
         DeleteFileA(yuv.c_str());
     }
 }

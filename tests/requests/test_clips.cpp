@@ -1,9 +1,9 @@
 // Clip list, clip copy, metadata, the EDL walk, last-change times and the
 // edit requests: each request's record as the channel module received it,
 // and the answer unpacked from the simulated recorder's reply.
-#include "api2fixture.h"
+#include "requestfixture.h"
 
-class Clips : public Api2Test {};
+class Clips : public RequestTest {};
 
 static const uint32_t kNone = 0xFFFFFFFFu;
 
@@ -152,14 +152,14 @@ TEST_F(Clips, MetaDataSetAndGet)
     EXPECT_EQ(set.dwPosition, 7);
     EXPECT_EQ(set.dwStart, -1);
     EXPECT_EQ(bytesAt(set, 76, 5), std::string("META\0", 5));  // unpadded
-    EXPECT_EQ(textAt(set, 85), "first value");
+    EXPECT_EQ(tsText(set, 85), "first value");
     const Orvex &get = c[2].record;
     EXPECT_EQ(get.ctCmd, (uint32_t)ctGetValue);
     EXPECT_EQ(get.cfFlags, 0x12140u);
     EXPECT_EQ(get.dwPosition, 7);
     EXPECT_EQ(get.dwStart, 7);
     EXPECT_EQ(bytesAt(get, 76, 9), std::string("META    \0", 9));
-    EXPECT_EQ(textAt(get, 85), std::string(1028, 'x'));
+    EXPECT_EQ(tsText(get, 85), std::string(1028, 'x'));
 }
 
 TEST_F(Clips, EdlWalkOverTwoEdits)
@@ -290,7 +290,7 @@ TEST_F(Clips, ExtendedInfo)
     EXPECT_EQ(c[0].record.dwPosition, 100);
     EXPECT_EQ(c[0].record.dwStart, -1);
     EXPECT_EQ(c[0].record.dwEnd, 200);
-    EXPECT_EQ(textAt(c[0].record, 85), "ext text");
+    EXPECT_EQ(tsText(c[0].record, 85), "ext text");
     EXPECT_EQ(c[1].record.ctCmd, 14u);
     EXPECT_EQ(c[1].record.cfFlags, 0x12050u);
     EXPECT_EQ(c[1].record.lSpeed, 3);
@@ -381,7 +381,7 @@ TEST_F(Clips, EditRequestRecords)
         EXPECT_EQ(r.dwInfoChannels, k.i) << k.what;
         EXPECT_EQ(r.dwCmdAlt, 0u) << k.what;
         if (k.cmd == 7) {
-            EXPECT_EQ(textAt(r, 85), "C:\\f.avi") << k.what;
+            EXPECT_EQ(tsText(r, 85), "C:\\f.avi") << k.what;
         }
     }
 

@@ -1,12 +1,12 @@
 // Before anything opened the channels: the requests that do not build the
 // channel table answer their defaults and send nothing; the GPI mode goes
 // straight to a handle; the first request that builds the table opens all.
-#include "api2fixture.h"
+#include "requestfixture.h"
 #include "koutil.h"
 
-class NoTable : public Api2Test {};
+class NoTable : public RequestTest {};
 
-static const bool s_keepClosed = (g_api2KeepClosed = true);
+static const bool s_keepClosed = (g_requestsKeepClosed = true);
 
 static int opens()
 {

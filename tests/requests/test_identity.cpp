@@ -1,8 +1,8 @@
 // Identity texts, superimpose, GPI mode, the error log, picon names, the
 // project commands and backups.
-#include "api2fixture.h"
+#include "requestfixture.h"
 
-class Identity : public Api2Test {};
+class Identity : public RequestTest {};
 
 TEST_F(Identity, VersionAndTypeTexts)
 {
@@ -178,7 +178,7 @@ TEST_F(Identity, PiconName)
     EXPECT_EQ(c[0].record.dwCmdAlt, 1000000u);
     EXPECT_EQ(c[0].record.dwPosition, 0);
     EXPECT_EQ(bytesAt(c[0].record, 76, 6), std::string("CLIP1\0", 6));
-    EXPECT_EQ(textAt(c[0].record, 85), "cam2");
+    EXPECT_EQ(tsText(c[0].record, 85), "cam2");
 
     // a long reply fills the 260 bytes and no more
     shape(0, 1000000, "start=3 text='" + std::string(400, 'p') + "'");
@@ -209,14 +209,14 @@ TEST_F(Identity, ProjectCommands)
     EXPECT_EQ(c[0].record.cfFlags, 0x10000u);
     EXPECT_EQ(c[0].record.dwCmdAlt, 100005u);
     EXPECT_EQ(c[0].record.dwPosition, -1);
-    EXPECT_EQ(textAt(c[0].record, 76), "");
+    EXPECT_EQ(tsText(c[0].record, 76), "");
     EXPECT_EQ(c[1].record.cfFlags, 0x10000u);
     EXPECT_EQ(c[1].record.dwCmdAlt, 100006u);
-    EXPECT_EQ(textAt(c[1].record, 76), "");
+    EXPECT_EQ(tsText(c[1].record, 76), "");
     EXPECT_EQ(c[2].record.cfFlags, 0x12040u);
     EXPECT_EQ(c[2].record.dwCmdAlt, 1100005u);
     EXPECT_EQ(c[2].record.dwPosition, 6);
-    EXPECT_EQ(textAt(c[2].record, 76), path);
+    EXPECT_EQ(tsText(c[2].record, 76), path);
 
     tsJournalClear();
     EXPECT_EQ(qelXMLProjectCheckOpen(path.c_str()), -1);   // not there yet
@@ -232,7 +232,7 @@ TEST_F(Identity, ProjectCommands)
         EXPECT_EQ(c[i].record.cfFlags, 0x12040u);
         EXPECT_EQ(c[i].record.dwCmdAlt, 1100005u);
         EXPECT_EQ(c[i].record.dwPosition, steps[i]) << i;
-        EXPECT_EQ(textAt(c[i].record, 76), path);
+        EXPECT_EQ(tsText(c[i].record, 76), path);
     }
     tsJournalClear();
     EXPECT_EQ(qelXMLProjectSave(nullptr), 260);

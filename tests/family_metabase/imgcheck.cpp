@@ -1,3 +1,4 @@
+// Image files decoded with the imaging component (see imgcheck.h).
 #include "imgcheck.h"
 #include <wincodec.h>
 
