@@ -262,17 +262,12 @@ static uint32_t requestSize(PipeConnection &c, DWORD got)
     return size;
 }
 
-// Whatever a module or the server's own records throw ends here: the
-// client still gets its answer and the connection goes on.
+// A module's exception stops in the router, which answers -1: the client
+// still gets its reply and the connection goes on.
 static void answerRequest(Orvex *record)
 {
-    try {
-        if (!answerOwnRecord(record))
-            routeToServedChannel(record);
-    } catch (...) {
-        qelLogCaution("CmdExp\n");
-        record->dwPosition = -1;
-    }
+    if (!answerOwnRecord(record))
+        routeToServedChannel(record);
 }
 
 // What a step of a connection leaves it with: a request in the buffer
