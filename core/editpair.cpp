@@ -28,15 +28,8 @@ static int32_t sendTo(int32_t channel, Orvex *record)
 // GetState of one channel into status; the channel's result.
 static int32_t statusQuery(int32_t channel, Orvex *status)
 {
-    InitRequestRecord(status, ctPause);
-    status->ctCmd = ctGetState;
+    InitRequestRecord(status, ctGetState);
     return sendTo(channel, status);
-}
-
-static void copyOf(Orvex *copy, const Orvex *record)
-{
-    InitRequestRecord(copy, ctPause);
-    copyOrvex(copy, record);
 }
 
 // Values by code range: the player answers for the clips and the outputs,
@@ -52,7 +45,7 @@ static int32_t valueCmd(int32_t P, int32_t R, Orvex *record)
     // answered by P into dwPosition
     if (code >= 1 && code <= 20) {
         if (set) {
-            copyOf(&copy, record);
+            copyOrvex(&copy, record);
             sendTo(R, &copy);
         }
         record->dwPosition = sendTo(P, record);
@@ -63,7 +56,7 @@ static int32_t valueCmd(int32_t P, int32_t R, Orvex *record)
     if ((code >= 90 && code <= 96) || code == 201 || (code >= 203 && code <= 213) || code == gsLastChangeMs) {
         if (!set)
             return sendTo(P, record);
-        copyOf(&copy, record);
+        copyOrvex(&copy, record);
         copy.dwChannel = R;
         int32_t result = callCmd((uint32_t)P, &copy);
         sendTo(R, record);
@@ -80,7 +73,7 @@ static int32_t valueCmd(int32_t P, int32_t R, Orvex *record)
     }
     if (code == gsClipMode) {
         if (set) {
-            copyOf(&copy, record);
+            copyOrvex(&copy, record);
             copy.dwChannel = R;
             copy.dwPosition = ClipMode;
             callCmd((uint32_t)P, &copy);
@@ -93,7 +86,7 @@ static int32_t valueCmd(int32_t P, int32_t R, Orvex *record)
         return -1;
     }
     // any other code: both, P first
-    copyOf(&copy, record);
+    copyOrvex(&copy, record);
     sendTo(P, &copy);
     sendTo(R, record);
     return -1;
@@ -118,8 +111,6 @@ static int32_t statusMerge(int32_t P, int32_t R, Orvex *record)
                 ErrOut("\nSetting up edit record Record-Stop mode ");
                 Orvex setup;
                 InitCmdRecord(&setup, ctRecordStop);
-                setup.cfFlags = 0;
-                setup.arbID[0] = 0;
                 sendTo(R, &setup);
                 g_editSetupMs = now - 2000;
             }
@@ -151,7 +142,7 @@ static int32_t stopCmd(int32_t P, int32_t R, Orvex *record)
     if (rs.ctCmd == ctRecord) {
         g_editSetupMs = vsyncGetCurMs();
         if (noPositionGiven(record)) {
-            copyOf(&copy, record);
+            copyOrvex(&copy, record);
             copy.ctCmd = ctPause;
             copy.cfFlags |= cfPosition;
             copy.dwPosition = rs.dwPosition;
@@ -176,7 +167,7 @@ static int32_t pauseCmd(int32_t P, int32_t R, Orvex *record)
     if (rs.ctCmd == ctRecord) {
         CritSecLock lock(&g_editLock);
         try {
-            copyOf(&copy, record);
+            copyOrvex(&copy, record);
             copy.ctCmd = ctStop;
             if (noPositionGiven(record)) {
                 copy.cfFlags |= cfPosition;
@@ -200,7 +191,7 @@ static int32_t playCmd(int32_t P, int32_t R, Orvex *record)
     statusQuery(R, &rs);
     if (rs.ctCmd == ctRecord) {
         g_editSetupMs = vsyncGetCurMs();
-        copyOf(&copy, record);
+        copyOrvex(&copy, record);
         if (noPositionGiven(record)) {
             statusQuery(P, &ps);
             copy.cfFlags |= cfPosition;
@@ -231,7 +222,7 @@ static int32_t recordCmd(int32_t P, int32_t R, Orvex *record)
         record->dwStart = ps.dwPosition;
     }
     if (ps.ctCmd != ctPlay) {
-        copyOf(&copy, record);
+        copyOrvex(&copy, record);
         copy.ctCmd = ctPlay;
         copy.lSpeed = qelSpeedPlay;
         copy.cfFlags |= cfPosition;
@@ -248,7 +239,7 @@ static int32_t recordCmd(int32_t P, int32_t R, Orvex *record)
 static int32_t recordStopCmd(int32_t P, int32_t R, Orvex *record)
 {
     Orvex rs, copy;
-    copyOf(&copy, record);
+    copyOrvex(&copy, record);
     int32_t result = statusQuery(R, &rs);
     if (rs.ctCmd != ctRecordStop)
         result = sendTo(R, record);
@@ -265,10 +256,10 @@ static int32_t chanSelectCmd(int32_t P, int32_t R, Orvex *record)
     if (g_editState == ctRecord) {
         qelLogStatus("EditOff");
         g_editSetupMs = vsyncGetCurMs();
-        copyOf(&copy, record);
+        copyOrvex(&copy, record);
         sendTo(R, &copy);
     }
-    copyOf(&copy, record);
+    copyOrvex(&copy, record);
     int32_t result = sendTo(P, &copy);
     sendTo(R, record);
     return result;
