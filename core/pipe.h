@@ -7,8 +7,7 @@
 #include <stdint.h>
 
 // The lifecycle's entry points (qelPipeClientConnect ... qelPipeServerStop)
-// are declared in core.h; these are the pipe's own.
-int32_t qelPipeClientTransact(uint32_t channel, Orvex *record);
+// are declared in core.h; this is the pipe's own.
 int32_t qelPipeServerStart(void);
 
 // Request size the sender fixes up to when dwSize says nothing useful:

@@ -120,19 +120,6 @@ extern "C" int64_t qelPipeClientOpen(int32_t channel)
     return c;
 }
 
-extern "C" int32_t qelPipeClientCmd(int64_t channel, Orvex *record)
-{
-    uint32_t c = (uint32_t)channel;
-    if (c < qelChannelSlots) {
-        if (g_pipeOpenCounts[c] == 0)
-            return 0;
-    } else if (c == qelChannelSync) {
-        if (SYNC_COUNT == 0)
-            return 0;
-    }
-    return qelPipeClientTransact(c, record);
-}
-
 // Reads and drops the rest of a reply that did not fit, so the next
 // exchange starts at a message boundary. Answers 234 once the message is
 // used up, or the error of the read that failed.
@@ -149,7 +136,7 @@ static DWORD drainReply(HANDLE pipe)
     }
 }
 
-int32_t qelPipeClientTransact(uint32_t c, Orvex *record)
+static int32_t qelPipeClientTransact(uint32_t c, Orvex *record)
 {
     if (!record)
         return -1;
@@ -204,6 +191,19 @@ int32_t qelPipeClientTransact(uint32_t c, Orvex *record)
     }
     memcpy(record, copy, n);
     return result;
+}
+
+extern "C" int32_t qelPipeClientCmd(int64_t channel, Orvex *record)
+{
+    uint32_t c = (uint32_t)channel;
+    if (c < qelChannelSlots) {
+        if (g_pipeOpenCounts[c] == 0)
+            return 0;
+    } else if (c == qelChannelSync) {
+        if (SYNC_COUNT == 0)
+            return 0;
+    }
+    return qelPipeClientTransact(c, record);
 }
 
 extern "C" int32_t qelPipeClientClose(int64_t channel)
