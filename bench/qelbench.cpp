@@ -8,6 +8,7 @@
 //   qelbench.exe --client N      the client half (started by the above)
 #include "qel.h"
 #include "qelapi.h"
+#include "scoped.h"
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -83,10 +84,10 @@ static int runClient(int batches)
         return 1;
     }
     int64_t channel = qelOpen(0);
-    HANDLE echo = CreateFileA(kEchoPipe, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+    UniqueFile echo(CreateFileA(kEchoPipe, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL));
     DWORD mode = PIPE_READMODE_MESSAGE;
-    if (channel != 0 || echo == INVALID_HANDLE_VALUE || !SetNamedPipeHandleState(echo, &mode, NULL, NULL)) {
-        printf("client: open %lld, echo pipe %s\n", (long long)channel, echo == INVALID_HANDLE_VALUE ? "missing" : "there");
+    if (channel != 0 || !echo || !SetNamedPipeHandleState(echo.get(), &mode, NULL, NULL)) {
+        printf("client: open %lld, echo pipe %s\n", (long long)channel, echo ? "there" : "missing");
         return 1;
     }
     const Orvex request = stateRecord();
@@ -102,13 +103,13 @@ static int runClient(int batches)
         [&] {
             Orvex r = request, back;
             DWORD got = 0;
-            if (!TransactNamedPipe(echo, &r, sizeof(r), &back, sizeof(back), &got, NULL) || got != sizeof(r))
+            if (!TransactNamedPipe(echo.get(), &r, sizeof(r), &back, sizeof(back), &got, NULL) || got != sizeof(r))
                 failures++;
         },
         &pipeUs, &echoUs);
     printPair("Pipe round trip, one GetState record of 1116 bytes, from another process:",
               "qelCmd through the concentrator's pipe", pipeUs, "bare named-pipe echo (TransactNamedPipe)", echoUs);
-    CloseHandle(echo);
+    echo.reset();
     qelClose(channel);
     qelQuit();
     if (failures)
@@ -122,17 +123,17 @@ static int runClient(int batches)
 // of one message at a time, nothing else.
 static DWORD WINAPI echoServer(void *)
 {
-    HANDLE pipe = CreateNamedPipeA(kEchoPipe, PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT,
-                                   1, 2 * ORVEX_SIZE, 2 * ORVEX_SIZE, 0, NULL);
-    if (pipe == INVALID_HANDLE_VALUE)
+    UniqueFile pipe(CreateNamedPipeA(kEchoPipe, PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT,
+                                     1, 2 * ORVEX_SIZE, 2 * ORVEX_SIZE, 0, NULL));
+    if (!pipe)
         return 1;
-    if (ConnectNamedPipe(pipe, NULL) || GetLastError() == ERROR_PIPE_CONNECTED) {
+    if (ConnectNamedPipe(pipe.get(), NULL) || GetLastError() == ERROR_PIPE_CONNECTED) {
         char buffer[2 * ORVEX_SIZE];
         DWORD got = 0, put = 0;
-        while (ReadFile(pipe, buffer, sizeof(buffer), &got, NULL) && WriteFile(pipe, buffer, got, &put, NULL)) {
+        while (ReadFile(pipe.get(), buffer, sizeof(buffer), &got, NULL) &&
+               WriteFile(pipe.get(), buffer, got, &put, NULL)) {
         }
     }
-    CloseHandle(pipe);
     return 0;
 }
 
@@ -149,13 +150,12 @@ static int runClientProcess(int batches)
         printf("cannot start the client (%lu)\n", (unsigned long)GetLastError());
         return 1;
     }
+    UniqueHandle process(pi.hProcess), thread(pi.hThread);
     DWORD rc = 1;
-    if (WaitForSingleObject(pi.hProcess, 300000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(pi.hProcess, &rc);
+    if (WaitForSingleObject(process.get(), 300000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process.get(), &rc);
     else
-        TerminateProcess(pi.hProcess, 1);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
+        TerminateProcess(process.get(), 1);
     return (int)rc;
 }
 
@@ -205,11 +205,10 @@ static int runServer(int batches)
         printPair("Status getter, in process:", "qelGetPosition (cached, 33 ms interval)", getterUs,
                   "qelIsInProcess (trivial export)", trivialUs);
 
-        HANDLE echo = CreateThread(NULL, 0, echoServer, NULL, 0, NULL);
+        UniqueHandle echo(CreateThread(NULL, 0, echoServer, NULL, 0, NULL));
         Sleep(50);
         rc = runClientProcess(batches);
-        WaitForSingleObject(echo, 2000);
-        CloseHandle(echo);
+        WaitForSingleObject(echo.get(), 2000);
     }
     __qelQuitService();
     qelQuit();
