@@ -128,11 +128,10 @@ static int deleteVisit(const char *fileName, void *context)
     return 0;
 }
 
-// The first half of a close: the worker threads stop, with this thread's
-// hold let go, as they may be inside a metabase call themselves.
+// The first half of a close: the worker threads stop (the stop lets go of
+// this thread's hold itself, as they may be inside a metabase call).
 static void stopThreadsForClose()
 {
-    MetaBaseLetGo letGo;
     MetaBaseLog("Closing Internal Threads");
     MetaBaseStopInternalThreads();
 }
