@@ -147,6 +147,15 @@ static void closeConnection()
     }
 }
 
+// Inside a MetaBaseChange as well; false (logged) when the file does not open.
+static bool openConnection(const char *path)
+{
+    return mbGuard(false, [&] {
+        g_metaBase.open(path);
+        return true;
+    });
+}
+
 void DeleteAllMetaBases()
 {
     if (MetaBaseOpenNow())
@@ -198,7 +207,7 @@ int32_t mbCreate(const char *path)
         closeConnection();
     if (koOSFileExists(target.c_str()))
         mbDeleteDbFile(target.c_str());
-    if (!mbGuard(false, [&] { g_metaBase.open(target.c_str()); return true; }))
+    if (!openConnection(target.c_str()))
         return 0;
     mbCopy(g_metaBaseName, sizeof(g_metaBaseName), target.c_str());
     return 1;
@@ -247,7 +256,7 @@ int32_t mbOpen(char *path)
         MetaBaseChange change;
         if (g_metaBase.isOpen())
             closeConnection();
-        if (!mbGuard(false, [&] { g_metaBase.open(resolved); return true; }))
+        if (!openConnection(resolved))
             return 0;
         mbCopy(g_metaBaseName, sizeof(g_metaBaseName), resolved);
         mbCopy(path, MB_PATH_LEN, resolved);
