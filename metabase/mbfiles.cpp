@@ -128,11 +128,10 @@ static int deleteVisit(const char *fileName, void *context)
     return 0;
 }
 
-// The first half of a close: the worker threads stop, with this thread's
-// hold let go, as they may be inside a metabase call themselves.
+// The first half of a close: the worker threads stop (the stop lets go of
+// this thread's hold itself, as they may be inside a metabase call).
 static void stopThreadsForClose()
 {
-    MetaBaseLetGo letGo;
     MetaBaseLog("Closing Internal Threads");
     MetaBaseStopInternalThreads();
 }
@@ -146,6 +145,15 @@ static void closeConnection()
     } else {
         MetaBaseLog("Database was not open");
     }
+}
+
+// Inside a MetaBaseChange as well; false (logged) when the file does not open.
+static bool openConnection(const char *path)
+{
+    return mbGuard(false, [&] {
+        g_metaBase.open(path);
+        return true;
+    });
 }
 
 void DeleteAllMetaBases()
@@ -199,7 +207,7 @@ int32_t mbCreate(const char *path)
         closeConnection();
     if (koOSFileExists(target.c_str()))
         mbDeleteDbFile(target.c_str());
-    if (!mbGuard(false, [&] { g_metaBase.open(target.c_str()); return true; }))
+    if (!openConnection(target.c_str()))
         return 0;
     mbCopy(g_metaBaseName, sizeof(g_metaBaseName), target.c_str());
     return 1;
@@ -248,7 +256,7 @@ int32_t mbOpen(char *path)
         MetaBaseChange change;
         if (g_metaBase.isOpen())
             closeConnection();
-        if (!mbGuard(false, [&] { g_metaBase.open(resolved); return true; }))
+        if (!openConnection(resolved))
             return 0;
         mbCopy(g_metaBaseName, sizeof(g_metaBaseName), resolved);
         mbCopy(path, MB_PATH_LEN, resolved);

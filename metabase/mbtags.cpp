@@ -37,6 +37,17 @@ static void insertRow(const char *table, const char *tag, const char *value, int
     st.execDML();
 }
 
+static void updateRow(const char *table, const char *tag, const char *value, int32_t intValue, int32_t type)
+{
+    SqlText sql(sqlite3_mprintf("update \"%w\" set sValue = ?, iValue = ?, Type = ? where MetaDataTag = ?;", table));
+    CSQLite3Statement st = g_metaBase.compileStatement(sql.text);
+    st.bind(1, value);
+    st.bind(2, (int)intValue);
+    st.bind(3, (int)type);
+    st.bind(4, tag);
+    st.execDML();
+}
+
 void InsertStringTag(const char *table, const char *tag, const char *value)
 {
     insertRow(table, tag, value, 0, 1);
@@ -129,20 +140,13 @@ int32_t mbSetTag(const char *table, const char *tag, const char *value, int32_t 
         return -1;
     if (!value)
         value = "";
-    if (mbTagIndex(table, tag) >= 0) {
-        SqlText sql(sqlite3_mprintf("update \"%w\" set sValue = ?, iValue = ?, Type = ? where MetaDataTag = ?;", table));
-        CSQLite3Statement st = g_metaBase.compileStatement(sql.text);
-        st.bind(1, value);
-        st.bind(2, (int)intValue);
-        st.bind(3, (int)type);
-        st.bind(4, tag);
+    bool exists = mbTagIndex(table, tag) >= 0;
+    {
         MetaBaseTransaction t;
-        st.execDML();
-        if (!t.commit())
-            return -1;
-    } else {
-        MetaBaseTransaction t;
-        insertRow(table, tag, value, intValue, type);
+        if (exists)
+            updateRow(table, tag, value, intValue, type);
+        else
+            insertRow(table, tag, value, intValue, type);
         if (!t.commit())
             return -1;
     }
