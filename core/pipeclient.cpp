@@ -10,7 +10,7 @@
 
 static HANDLE g_pipeHandle = INVALID_HANDLE_VALUE;
 static CRITICAL_SECTION g_pipeClientLock;
-static bool g_pipeClientReady = false;
+static INIT_ONCE g_pipeClientOnce = INIT_ONCE_STATIC_INIT;
 
 // One count per core channel 0-255, and the sync channel's last.
 static uint32_t g_pipeOpenCounts[qelChannelSlots + 1];
@@ -46,13 +46,24 @@ static void waitForHostingService(void)
     }
 }
 
+static BOOL CALLBACK initClientLock(PINIT_ONCE, PVOID, PVOID *)
+{
+    koOSInitializeCriticalSection(&g_pipeClientLock);
+    memset(g_pipeOpenCounts, 0, qelChannelSlots * sizeof(g_pipeOpenCounts[0]));
+    return TRUE;
+}
+
+// The client's lock, made once: the first connect and the first exchanges
+// of several threads may come at once.
+static CRITICAL_SECTION *clientLock(void)
+{
+    InitOnceExecuteOnce(&g_pipeClientOnce, initClientLock, NULL, NULL);
+    return &g_pipeClientLock;
+}
+
 extern "C" int32_t qelPipeClientConnect(void)
 {
-    if (!g_pipeClientReady) {
-        koOSInitializeCriticalSection(&g_pipeClientLock);
-        memset(g_pipeOpenCounts, 0, qelChannelSlots * sizeof(g_pipeOpenCounts[0]));
-        g_pipeClientReady = true;
-    }
+    clientLock();
     if (g_pipeHandle != INVALID_HANDLE_VALUE)
         return 1;
 
@@ -140,11 +151,7 @@ static int32_t qelPipeClientTransact(uint32_t c, Orvex *record)
 {
     if (!record)
         return -1;
-    if (!g_pipeClientReady) {
-        koOSInitializeCriticalSection(&g_pipeClientLock);
-        g_pipeClientReady = true;
-    }
-    CritSecLock lock(&g_pipeClientLock);
+    CritSecLock lock(clientLock());
 
     if (record->dwSize == 0)
         record->dwSize = QEL_PIPE_MIN_REQUEST;
@@ -218,7 +225,7 @@ extern "C" void qelPipeClientQuit(void)
 {
     if (g_pipeHandle == INVALID_HANDLE_VALUE)
         return;
-    CritSecLock lock(&g_pipeClientLock);
+    CritSecLock lock(clientLock());
     CloseHandle(g_pipeHandle);
     g_pipeHandle = INVALID_HANDLE_VALUE;
     memset(g_pipeOpenCounts, 0, qelChannelSlots * sizeof(g_pipeOpenCounts[0]));
