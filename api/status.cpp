@@ -54,8 +54,6 @@ extern "C" int32_t qelUpdateStatus(int32_t channel)
     return rc;
 }
 
-// The freshness check the getters share: false when there is no row (the
-// caller then answers its default).
 // The last accepted status of a channel that names a row, as it stands.
 static bool lastStatus(int32_t channel, Orvex *status)
 {
@@ -63,6 +61,8 @@ static bool lastStatus(int32_t channel, Orvex *status)
     return row >= 0 && apiCopyStatus((uint32_t)row, status, nullptr);
 }
 
+// The freshness check the getters share: false when there is no row (the
+// caller then answers its default).
 static bool freshStatus(int32_t channel, Orvex *status)
 {
     int32_t row = apiResolveRow((uint32_t)channel);

@@ -4,6 +4,7 @@
 #include "axsupport.h"
 #include "qelapi.h"
 #include "records.h"
+#include "simlib.h"
 #include <math.h>
 #include <algorithm>
 #include <vector>
@@ -398,7 +399,7 @@ AX_CHANNEL_TEST(ChannelTest, RawRecordWritesBackEveryField)
     LONG r;
     ctl->GetMaxChannels(&r);
     // the simulated recorder shapes its next answer to value code 60000
-    LONG cmd = ctSetValue, flags = cfCmdAlt, speed = -1, v = -1, a = -1, i = -1, alt = 0x7E510001,
+    LONG cmd = ctSetValue, flags = cfCmdAlt, speed = -1, v = -1, a = -1, i = -1, alt = gsSimNextReply,
          pos = -1, start = -1, end = -1;
     Bstr shape(L"for=60000 flags=0x10040 speed=11 video=12 audio=13 info=14 cmdalt=15 pos=16 start=17 end=18 text='answered'");
     ASSERT_EQ(S_OK, ctl->Orvex(&cmd, &flags, &speed, &v, &a, &i, &alt, &pos, &start, &end, &shape.b, &r));
@@ -461,7 +462,7 @@ AX_CHANNEL_TEST(ChannelTest, ValuesOutParametersAndTexts)
     ctl->GetQELVersion(ver.out());
     EXPECT_EQ("SimRec 4.2.0", ver.text());
     // a version text longer than 16 characters is cut
-    LONG cmd = ctSetValue, flags = cfCmdAlt, sp = -1, v = -1, a = -1, i = -1, alt = 0x7E510001, pos = -1,
+    LONG cmd = ctSetValue, flags = cfCmdAlt, sp = -1, v = -1, a = -1, i = -1, alt = gsSimNextReply, pos = -1,
          st = -1, en = -1;
     Bstr shape(L"for=60000 text='0123456789ABCDEFGHIJ'");
     ctl->Orvex(&cmd, &flags, &sp, &v, &a, &i, &alt, &pos, &st, &en, &shape.b, &r);

@@ -270,8 +270,7 @@ TEST_F(Table, NamesFromTheModuleOrByTypeAndNumber)
 
     // the simulated recorder's next-reply shaping: the next name it gives
     auto nextName = [](int32_t ch, const std::string &text) {
-        std::string rule = "for=" + std::to_string(gsChannelName) + " text='" + text + "'";
-        Orvex next = tsRecord(ctSetValue, cfCmdAlt, 0x7E510001, rule);
+        Orvex next = tsNextReply(gsChannelName, "text='" + text + "'");
         ASSERT_EQ(qelOrvex(ch, &next), 0);
     };
     // an internal channel whose module gives no name

@@ -1,8 +1,6 @@
 // The requests' shared fixture: the simulated recorder's channels, opened once.
 #include "requestfixture.h"
 
-#define gsSimNextReply 0x7E510001u
-
 bool g_requestsKeepClosed = false;
 
 void RequestEnvironment::SetUp()
@@ -39,7 +37,7 @@ std::vector<JournalEntry> RequestTest::cmds()
 
 void RequestTest::shape(int32_t channel, uint32_t code, const std::string &rule)
 {
-    Orvex r = tsRecord(ctSetValue, cfCmdAlt, gsSimNextReply, "for=" + std::to_string(code) + " " + rule);
+    Orvex r = tsNextReply(code, rule);
     ASSERT_EQ(qelOrvex(channel, &r), 0);
     tsJournalClear();
 }

@@ -1,5 +1,6 @@
 // Request records as the tests build and read them.
 #include "records.h"
+#include "simlib.h"
 #include <algorithm>
 #include <string.h>
 
@@ -26,6 +27,11 @@ Orvex tsOnChannel(int32_t channel, Orvex r)
 {
     r.dwChannel = channel;
     return r;
+}
+
+Orvex tsNextReply(uint32_t code, const std::string &rule)
+{
+    return tsRecord(ctSetValue, cfCmdAlt, gsSimNextReply, "for=" + std::to_string(code) + " " + rule);
 }
 
 void tsPut(Orvex &r, size_t offset, const std::string &bytes)

@@ -20,6 +20,11 @@ Orvex tsRecord(uint32_t command, uint32_t flags = 0, uint32_t code = 0, const st
 // pipe sends it.
 Orvex tsOnChannel(int32_t channel, Orvex r);
 
+// A SetValue that makes the simulated recorder's next reply to value code
+// `code` on the channel it goes to take the fields of rule (see
+// modules/simrec/simlib.h).
+Orvex tsNextReply(uint32_t code, const std::string &rule);
+
 // Writes bytes into the record from offset on (no terminator added).
 void tsPut(Orvex &r, size_t offset, const std::string &bytes);
 
