@@ -1,31 +1,14 @@
 // Conversions the control computes itself: speeds, and timecodes through
-// the family's timecode library (by ordinal, loaded once from our folder).
+// the family's timecode library (by ordinal).
 #include "methods.h"
-#include "koutil.h"
+#include "core.h"
+#include "horolog.h"
 #include <math.h>
 #include <stdint.h>
 
-typedef int32_t (*HoroMaxFrame)(int32_t flags);
-typedef int32_t (*HoroToFrame)(const char *tc, int32_t flags, int32_t *frames);
-typedef char *(*HoroToString)(int32_t frames, int32_t flags, char *text);
-
-static HMODULE horolog(void)
-{
-    static HMODULE lib;
-    if (!lib)
-        lib = koOSLoadLibrary("horolog.dll", 2);
-    return lib;
-}
-
-static FARPROC horologOrdinal(WORD ordinal)
-{
-    HMODULE lib = horolog();
-    return lib ? GetProcAddress(lib, MAKEINTRESOURCEA(ordinal)) : NULL;
-}
-
 HRESULT STDMETHODCALLTYPE COrvexX::TCMaxFrame(LONG lFlags, LONG *pMaxFrame)
 {
-    HoroMaxFrame maxFrame = (HoroMaxFrame)(void *)horologOrdinal(5);
+    HorologMaxFrameFn maxFrame = (HorologMaxFrameFn)(void *)qelHorologEntry(HOROLOG_ORD_MAXFRAME);
     qelComPut(pMaxFrame, maxFrame ? maxFrame(lFlags) : -1);
     return S_OK;
 }
@@ -34,7 +17,7 @@ HRESULT STDMETHODCALLTYPE COrvexX::TCToFrame(BSTR szTC, LONG lFlags, LONG *lFram
 {
     char tc[15];
     qelComText(szTC, tc, sizeof(tc));
-    HoroToFrame toFrame = (HoroToFrame)(void *)horologOrdinal(6);
+    HorologTextToFramesFn toFrame = (HorologTextToFramesFn)(void *)qelHorologEntry(HOROLOG_ORD_TEXTTOFRAMES);
     int32_t frames = -1;
     if (toFrame)
         frames = toFrame(tc, lFlags, &frames);
@@ -45,7 +28,7 @@ HRESULT STDMETHODCALLTYPE COrvexX::TCToFrame(BSTR szTC, LONG lFlags, LONG *lFram
 HRESULT STDMETHODCALLTYPE COrvexX::TCToString(LONG lTC, LONG lFlags, BSTR *bstrTC)
 {
     char tc[15] = {0};
-    HoroToString toString = (HoroToString)(void *)horologOrdinal(7);
+    HorologFramesToTextFn toString = (HorologFramesToTextFn)(void *)qelHorologEntry(HOROLOG_ORD_FRAMESTOTEXT);
     if (toString)
         toString(lTC, lFlags, tc);
     tc[14] = 0;

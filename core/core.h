@@ -189,6 +189,15 @@ void qelPipeClientQuit(void);
 void qelPipeServerStop(void);
 }
 
+// ---- the timecode library (timecode.cpp) ---------------------------------
+// Only its ordinals are fixed (HOROLOG_ORD_* in horolog.h), so its entries
+// are looked up by number, never imported by name; null when the library
+// or the entry is missing.
+FARPROC qelHorologEntry(WORD ordinal);
+typedef int32_t (*HorologMaxFrameFn)(int32_t flags);
+typedef int32_t (*HorologTextToFramesFn)(const char *text, int32_t flags, int32_t *frames);
+typedef char *(*HorologFramesToTextFn)(int32_t frames, int32_t flags, char *text);
+
 // ---- the channel table (api/) -------------------------------------------
 extern volatile int32_t g_openingAllChannels;   // set while the open-all walks
 

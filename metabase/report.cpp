@@ -27,20 +27,9 @@ static int32_t tcFlags()
     return qelGetTCType(0) | 0x30100;
 }
 
-// The timecode library is fixed only by its ordinals: its entries are
-// looked up by number (loaded once, from our folder), never by name.
-static FARPROC horologEntry(WORD ordinal)
-{
-    static HMODULE lib;
-    if (!lib)
-        lib = koOSLoadLibrary("horolog.dll", 2);
-    return lib ? GetProcAddress(lib, MAKEINTRESOURCEA(ordinal)) : nullptr;
-}
-
 static std::string tcText(int32_t frames)
 {
-    typedef char *(*FramesToText)(int32_t frames, int32_t flags, char *text);
-    FramesToText toText = (FramesToText)(void *)horologEntry(HOROLOG_ORD_FRAMESTOTEXT);
+    HorologFramesToTextFn toText = (HorologFramesToTextFn)(void *)qelHorologEntry(HOROLOG_ORD_FRAMESTOTEXT);
     char text[15] = {};
     if (toText)
         toText(frames, tcFlags(), text);
@@ -49,8 +38,7 @@ static std::string tcText(int32_t frames)
 
 static int32_t tcFrames(const char *text)
 {
-    typedef int32_t (*TextToFrames)(const char *text, int32_t flags, int32_t *frames);
-    TextToFrames toFrames = (TextToFrames)(void *)horologEntry(HOROLOG_ORD_TEXTTOFRAMES);
+    HorologTextToFramesFn toFrames = (HorologTextToFramesFn)(void *)qelHorologEntry(HOROLOG_ORD_TEXTTOFRAMES);
     return toFrames ? toFrames(text, tcFlags(), nullptr) : -1;
 }
 
