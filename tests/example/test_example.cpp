@@ -6,6 +6,7 @@
 #include "journal.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <string.h>
 
 namespace {
 
