@@ -264,7 +264,12 @@ QELAPI int32_t qelOrvex(int32_t channel, Orvex *record);
  * channel again only when that reply is at least the status interval old
  * (33 ms); after five intervals without a fresh reply the channel reads as
  * Error (17) at position -1. Before the table exists the getters answer
- * their defaults and open nothing.
+ * their defaults and open nothing. qelGetCurState, qelGetFileName and
+ * qelGetLastMs never ask: they read the row as the last refresh left it.
+ *
+ * For an unresolved channel (and for the sync channel 0x10000, which names
+ * no row) the getters answer values a channel can also report: state 5
+ * (Eject), position, in and out -1, flags 0. Check qelChannelToHandle first.
  * ====================================================================== */
 
 /* Asks the channel for its state now. 0 after a fresh reply; otherwise the
@@ -272,7 +277,8 @@ QELAPI int32_t qelOrvex(int32_t channel, Orvex *record);
 QELAPI int32_t qelUpdateStatus(int32_t channel);
 
 /* The cached state (ctStop, ctPause, ctPlay, ...); 17 before the table
- * exists, 5 for an unresolved channel. */
+ * exists. An unresolved channel answers 5, the same as a channel in Eject:
+ * qelChannelToHandle(channel) == -1 tells the two apart. */
 QELAPI int32_t qelGetState(int32_t channel);
 
 /* The cached status flags; 0 without a table or unresolved. */
@@ -300,7 +306,10 @@ QELAPI int32_t qelGetFileName(int32_t channel, char *fileName);
 QELAPI uint32_t qelGetLastMs(int32_t channel);
 
 /* The cached state as text ("Play", "Rev Play", "Shuttle 50%", ...) into a
- * 14-byte buffer; 14 when the buffer is missing. Opens the channels. */
+ * 14-byte buffer; 14 when the buffer is missing, -1 for an unresolved
+ * channel. Opens the channels, but never refreshes the cached status: it
+ * reads what the last refresh left, and "GetState" until the channel's
+ * first refresh. Call qelGetState (or qelUpdateStatus) first. */
 QELAPI int32_t qelGetCurState(int32_t channel, char *text);
 
 /* The position as a decimal frame count, or "Off-Line", into a 14-byte
@@ -333,7 +342,9 @@ QELAPI int32_t qelGetClipInfo(int32_t channel, char *clip, uint32_t *start, uint
  *
  * None of these opens the channels: before the table exists they send
  * nothing and return 0 (qelValueSupported -1). An unresolved channel gives
- * 0. A value of -1 from the channel means it has no such value.
+ * 0 with nothing sent, which a real value can be too: ask
+ * qelChannelToHandle(channel) != -1 first where it matters. A value of -1
+ * from the channel means it has no such value.
  * ====================================================================== */
 
 /* 1 when the channel supports the value code, else 0. */

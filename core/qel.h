@@ -272,6 +272,24 @@ QELAPI int32_t CopyClipName(char *destination, const char *source);
 
 /* ------------------------------------------------------------------------
  * Lifecycle exports
+ *
+ * Order: qelInit (or qelInitInt), qelStart, qelOpen of each channel, qelCmd
+ * and qelConfigure, qelClose, qelQuit at the end. qelOpen initialises and
+ * starts the library itself when that was not done; in process its first
+ * call also opens every channel (unless DisableOpenAllChannels is set),
+ * which makes the library's folder the process's current folder for good
+ * and prints "All channels opened, READY" on standard output. qelQuit
+ * prints "Closing/Exiting.." and "QEL command concentrator sub-system
+ * exited" there, qelInitInt its start banner and version line.
+ *
+ * Threads: qelInit, qelInitInt, qelStart and qelQuit on one thread, at the
+ * start and the end, with no other thread's request running. qelOpen from
+ * any thread (opens take turns); qelCmd, qelConfigure and qelClose from any
+ * thread at once, unserialised. A pipe client makes one exchange at a time.
+ *
+ * A pipe client whose server ended the connection stays failed (qelCmd -1)
+ * until qelQuit; the next qelOpen or request after it connects again, or
+ * runs the modules in process when no server answers by then.
  * ---------------------------------------------------------------------- */
 
 /* Initialises the concentrator: a pipe client when a server answers the

@@ -29,19 +29,33 @@ static void printVersion()
     delete[] data;
 }
 
-static const char *stateName(uint32_t state)
+// The state in the channel interface's words (qelGetCurState): a play at a
+// known speed has its own name, any other speed reads as a percentage of
+// normal play.
+static void stateText(const Orvex &r, char *text, size_t size)
 {
-    switch (state) {
-    case ctStop: return "Stop";
-    case ctPause: return "Pause";
-    case ctPlay: return "Play";
-    case ctRecord: return "Record";
-    case ctRecordStop: return "RecordStop";
-    case ctEject: return "Eject";
-    case ctError: return "Error";
-    case ctAbort: return "Abort";
-    default: return "?";
+    static const char *const names[] = {"Stop", "Pause", "Play", "Record", "RecordStop", "Eject",
+                                        "Transfer", "Insert", "Blank", "Delete", "Trim", "ChanSelect",
+                                        "GetState", "SetState", "GetValue", "SetValue", "ValueSupport",
+                                        "Error", "Terminate", "Abort"};
+    if (r.ctCmd == ctPlay && (r.cfFlags & cfSpeed)) {
+        switch (r.lSpeed) {
+        case qelSpeedPlay: snprintf(text, size, "Play"); return;
+        case -qelSpeedPlay: snprintf(text, size, "Rev Play"); return;
+        case qelSpeedMax: snprintf(text, size, "FastForward"); return;
+        case -qelSpeedMax: snprintf(text, size, "FastRewind"); return;
+        default: snprintf(text, size, "Shuttle %d%%", (int)((double)r.lSpeed * 100.0 / qelSpeedPlay)); return;
+        }
     }
+    snprintf(text, size, "%s", r.ctCmd < sizeof(names) / sizeof(names[0]) ? names[r.ctCmd] : "Unknown");
+}
+
+// The clip id without its padding: no clip prints as "".
+static void clipText(const Orvex &r, char *text, size_t size)
+{
+    snprintf(text, size, "%.8s", r.arbID);
+    for (size_t n = strlen(text); n > 0 && text[n - 1] == ' '; n--)
+        text[n - 1] = 0;
 }
 
 static void printState(int64_t channel)
@@ -49,9 +63,11 @@ static void printState(int64_t channel)
     Orvex r;
     InitCmdRecord(&r, ctGetState);
     int32_t rc = qelCmd(channel, &r);
-    printf("  state %-10s speed %-7ld position %-6ld in %-5ld out %-5ld clip \"%.8s\" at %lu ms (rc %ld)\n",
-           stateName(r.ctCmd), (long)r.lSpeed, (long)r.dwPosition, (long)r.dwStart, (long)r.dwEnd, r.arbID,
-           (unsigned long)r.dwCmdAlt, (long)rc);
+    char state[16], clip[ORVEX_ID_LEN];
+    stateText(r, state, sizeof(state));
+    clipText(r, clip, sizeof(clip));
+    printf("  state %-12s position %-6ld in %-5ld out %-5ld clip \"%s\" at %lu ms (rc %ld)\n", state,
+           (long)r.dwPosition, (long)r.dwStart, (long)r.dwEnd, clip, (unsigned long)r.dwCmdAlt, (long)rc);
 }
 
 static void send(int64_t channel, const char *what, uint32_t command, uint32_t flags, int32_t position, int32_t speed)

@@ -20,8 +20,16 @@ static const char *typeName(int32_t type)
 
 static void printTable(int32_t count)
 {
-    printf("channel table: %ld rows (%ld internal, %ld network)\n", (long)count,
-           (long)qelGetMaxInternalChannels(), (long)qelGetMaxNetworkChannels());
+    // every kind of row counted, so the kinds add up to the rows
+    long kinds[4] = {0, 0, 0, 0};
+    for (int32_t i = 0; i < count; i++) {
+        int32_t type = qelGetChannelType(i);
+        if (type >= 0 && type < 4)
+            kinds[type]++;
+    }
+    printf("channel table: %ld rows (%ld internal, %ld external, %ld network, %ld sync)\n", (long)count,
+           kinds[qelChannelTypeInternal], kinds[qelChannelTypeExternal], kinds[qelChannelTypeNetwork],
+           kinds[qelChannelTypeSync]);
     printf("  index  handle   type      name\n");
     for (int32_t i = 0; i < count; i++) {
         char name[qelChannelNameSize] = "";

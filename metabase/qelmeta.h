@@ -63,7 +63,10 @@ QELAPI int32_t qelMetaBaseGetName(char *path);
 /* Adds the table name "?" subName "$" [GUID text unless noGuid is 1]. With
  * no metabase open, first opens name's file in the media folder. With
  * defaultTags 1 the table gets the "Creation" tag and the general default
- * set; otherwise the full table name is written back into name (260 bytes).
+ * set. The full table name is written back into name (260 bytes) only when
+ * the table is created and defaultTags is not 1: an answer of 0 (the table
+ * is there already) leaves name as it was, and the caller composes the
+ * table name itself.
  * 1 created; 0 already there, too long or the create failed; -1 no
  * metabase could be opened or name is empty. */
 QELAPI int32_t qelMetaBaseFileAdd(char *name, const char *subName, int32_t defaultTags, int32_t noGuid);

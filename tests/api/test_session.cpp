@@ -7,7 +7,7 @@ TEST(Session, MainJobDrivesThePlayerAndTheRecorder)
     int rc = tsRunChild("\"" + tsBinDir() + "qelhost.exe\"", 60000, &out);
     ASSERT_EQ(rc, 0) << out;
     EXPECT_EQ(tsCount(out, "All channels opened, READY"), 1) << out;
-    EXPECT_NE(out.find("channel table: 8 rows (4 internal, 1 network)"), std::string::npos) << out;
+    EXPECT_NE(out.find("channel table: 8 rows (4 internal, 2 external, 1 network, 1 sync)"), std::string::npos) << out;
     EXPECT_NE(out.find("  1      0x1      internal  Recorder B"), std::string::npos) << out;
     EXPECT_NE(out.find("  4      0x40     external  Ext 64"), std::string::npos) << out;
     EXPECT_NE(out.find("  6      0x80     network   Net 128"), std::string::npos) << out;

@@ -12,8 +12,10 @@ TEST(Host, DrivesChannelZeroOfTheSimulatedRecorder)
     EXPECT_TRUE(contains(out, "qelInit: 0\n")) << out;
     EXPECT_TRUE(contains(out, "qelOpen(3): 3\n")) << out;
     EXPECT_FALSE(contains(out, "qelOpen(4)")) << out;
-    EXPECT_TRUE(contains(out, "state Pause      speed 0       position 100 ")) << out;
-    EXPECT_TRUE(contains(out, "state Play       speed 131040 ")) << out;
+    // states, speeds and clips in the channel interface's words
+    EXPECT_TRUE(contains(out, "state Pause        position 100    in -1    out -1    clip \"\" at ")) << out;
+    EXPECT_TRUE(contains(out, "state Play         position ")) << out;
+    EXPECT_TRUE(contains(out, "state Shuttle 200% position ")) << out;
     EXPECT_TRUE(contains(out, "state Record ")) << out;
     EXPECT_TRUE(contains(out, "state Eject ")) << out;
     EXPECT_TRUE(contains(out, "qelQuit: 0\n")) << out;
