@@ -314,6 +314,24 @@ private:
     bool m_set = false;
 };
 
+// Sets the file's journal mode from a connection of the test's own; the
+// mode the engine answers.
+std::string setJournalMode(const std::string &path, const char *mode)
+{
+    sqlite3 *db = nullptr;
+    std::string answer;
+    if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        std::string sql = std::string("pragma journal_mode=") + mode;
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            answer = (const char *)sqlite3_column_text(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return answer;
+}
+
 } // namespace
 
 // Each write's statement succeeds and its commit fails (the file refuses
@@ -336,31 +354,42 @@ TEST_F(MetaBaseLoad, AFailedCommitAnswersTheWritesFailure)
         const char *what;
         std::function<int32_t()> write;
         int32_t failure;
+        // a failed commit of a journalled file fails every read after it
+        // too; a mark writes twice, so its first failure is seen only where
+        // the reads go on: the file logs ahead, and the log refuses writing
+        bool logAhead;
     } cases[] = {
-        {"insert a tag", [&] { return qelMetaBaseSetTag(p1.c_str(), "NEW", "x", 0, 1); }, -1},
-        {"update a tag", [&] { return qelMetaBaseSetTag(p1.c_str(), "A", "changed", 0, 1); }, -1},
+        {"insert a tag", [&] { return qelMetaBaseSetTag(p1.c_str(), "NEW", "x", 0, 1); }, -1, false},
+        {"update a tag", [&] { return qelMetaBaseSetTag(p1.c_str(), "A", "changed", 0, 1); }, -1, false},
         {"add a table",
          [&] {
              char name[260] = "Commit";
              return qelMetaBaseFileAdd(name, "New", 0, 1);
          },
-         0},
-        {"remove a table", [&] { return qelMetaBaseFileRemove("Commit", "Gone", ""); }, -1},
-        {"a default set", [&] { return qelMetaBaseZEMTags(p1.c_str()); }, -1},
+         0, false},
+        {"remove a table", [&] { return qelMetaBaseFileRemove("Commit", "Gone", ""); }, -1, false},
+        {"a default set", [&] { return qelMetaBaseZEMTags(p1.c_str()); }, -1, false},
         {"a replay mark",
          [&] {
              char tag[260] = "REPLAY";
              return qelMetaBaseSetReplayMark(p1.c_str(), tag, "", 1234);
          },
-         -1},
+         -1, true},
     };
     const Rows before = sqlTagRows(path, p1);
     const std::vector<std::string> tables = sqlTables(path);
     for (auto &c : cases) {
         SCOPED_TRACE(c.what);
+        std::string refusing = path;
+        if (c.logAhead) {
+            ASSERT_EQ(setJournalMode(path, "wal"), "wal");
+            ASSERT_EQ(qelMetaBaseTagIndex(p1.c_str(), "A"), 0); // the library's connection takes the log up
+            refusing = path + "-wal";
+            ASSERT_NE(GetFileAttributesA(refusing.c_str()), INVALID_FILE_ATTRIBUTES);
+        }
         tsClearLog();
         {
-            Immutable frozen(path);
+            Immutable frozen(refusing);
             std::string reason;
             if (!frozen.set(&reason))
                 GTEST_SKIP() << "no way to make a commit fail here: " << reason;
