@@ -227,6 +227,91 @@ TEST_F(MetaBaseLoad, CloseAndReopenWhileOthersUseIt)
 
 namespace {
 
+struct HeldWrite {
+    std::string table;
+    int32_t result = 1;
+};
+
+DWORD WINAPI writeHeld(void *p)
+{
+    HeldWrite *w = (HeldWrite *)p;
+    w->result = qelMetaBaseSetTag(w->table.c_str(), "HELD", "", 99, 2);
+    return 0;
+}
+
+DWORD WINAPI closeMetaBase(void *)
+{
+    qelMetaBaseClose();
+    return 0;
+}
+
+bool logHas(const char *line)
+{
+    return tsLogCount(line) >= 1;
+}
+
+// The write lock of a file, held by a connection of the test's own.
+struct WriteLock {
+    sqlite3 *db = nullptr;
+    bool take(const std::string &path)
+    {
+        return sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+               sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    void release()
+    {
+        if (db)
+            sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        db = nullptr;
+    }
+    ~WriteLock() { release(); }
+};
+
+} // namespace
+
+// A write waits in the engine (another connection holds the file's write
+// lock) when the metabase is closed: the close waits for it instead of
+// closing the connection under it, and the write is stored. (A close that
+// does not wait is mostly still held off by the engine's own mutex, so the
+// sign of it is the close going ahead while the write is in flight.)
+TEST_F(MetaBaseLoad, ACloseWaitsForAWriteInsideTheEngine)
+{
+    std::string path = mbMediaDir() + "Held_" + mbToday() + ".db";
+    ASSERT_EQ(qelMetaBaseCreate(path.c_str()), 1);
+    char name[260] = "Held";
+    ASSERT_EQ(qelMetaBaseFileAdd(name, "Play1", 0, 1), 1);
+    mbEnableTrace();
+    WriteLock other;
+    ASSERT_TRUE(other.take(path));
+
+    HeldWrite held;
+    held.table = "Held?Play1$";
+    HANDLE writing = CreateThread(nullptr, 0, writeHeld, &held, 0, nullptr);
+    Sleep(1000); // the write is in its busy wait now
+    ASSERT_EQ(WaitForSingleObject(writing, 0), (DWORD)WAIT_TIMEOUT) << "the write did not wait for the lock";
+    tsClearLog();
+    HANDLE closing = CreateThread(nullptr, 0, closeMetaBase, nullptr, 0, nullptr);
+    EXPECT_TRUE(tsWaitFor(5000, [] { return logHas("STATUS(qeliFsql): Closing Internal Threads"); })) << tsLogText();
+    EXPECT_FALSE(tsWaitFor(1500, [] { return logHas("STATUS(qeliFsql): Closing Database"); }))
+        << "closed under a call in flight: " << tsLogText();
+    EXPECT_EQ(WaitForSingleObject(closing, 0), (DWORD)WAIT_TIMEOUT);
+
+    other.release();
+    // a hang detector
+    ASSERT_EQ(WaitForSingleObject(writing, 30000), (DWORD)WAIT_OBJECT_0) << tsLogText();
+    ASSERT_EQ(WaitForSingleObject(closing, 30000), (DWORD)WAIT_OBJECT_0) << tsLogText();
+    CloseHandle(writing);
+    CloseHandle(closing);
+    EXPECT_EQ(held.result, 0);
+    EXPECT_EQ(tsLogCount("STATUS(qeliFsql): Closing Database"), 1) << tsLogText();
+    EXPECT_EQ(sqlRows(path, "select iValue from \"Held?Play1$\" where MetaDataTag = 'HELD'"),
+              (Rows{{"99"}}));
+    EXPECT_EQ(qelMetaBaseSetTag(held.table.c_str(), "AFTER", "", 1, 2), -1); // closed now
+}
+
+namespace {
+
 // The Linux immutable flag of a file, set and cleared from the Linux side
 // with chattr: under Wine, as root, file permissions do not stop a write,
 // but an immutable file refuses it even through a handle already open.
