@@ -18,12 +18,19 @@ TEST_F(Config, EmptyStoreGetsEveryDefault)
         {"IgnoreNewFeature", 1}, {"AllowIndependentChannelConfigs", 0}, {"EnableAppPipeServer", 0},
         {"DebugVBlank", 0xFFFFFFFFu}, {"DebugVCross", 0xFFFFFFFFu}, {"DebugChannels", 0},
         {"DisableOpenAllChannels", 0}, {"EditRecorder", 0}, {"KillAjaService", 1},
+        // the terminate request's guard words: nothing read them in this start
+        {"TerminateGuard1", QEL_TERMINATE_GUARD1}, {"TerminateGuard2", QEL_TERMINATE_GUARD2},
+        {"TerminateGuard3", QEL_TERMINATE_GUARD3},
     };
     for (const auto &e : expected) {
         uint32_t v = 0x5A5A5A5A;
         EXPECT_TRUE(storeGet("QEL\\Config", e.name, &v)) << e.name;
         EXPECT_EQ(v, e.value) << e.name;
     }
+    char text[64] = "";
+    EXPECT_EQ(koCFGValueString(KO_ROOT_PROGRAM, "QEL\\Config", "TerminateGuardText", text, sizeof(text),
+                               KO_CFG_READ), 0);
+    EXPECT_STREQ(text, QEL_TERMINATE_GUARD_TEXT);
     // The first probe found nothing and reset the store: the later ones pass.
     EXPECT_EQ(tsLogCount("ERROR(qelLOAD): Unable to get internal0 Enabled setting - reseting config"), 1);
     EXPECT_EQ(tsLogCount("Unable to get pevrin DisableWave setting"), 0);

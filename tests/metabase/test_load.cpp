@@ -227,6 +227,91 @@ TEST_F(MetaBaseLoad, CloseAndReopenWhileOthersUseIt)
 
 namespace {
 
+struct HeldWrite {
+    std::string table;
+    int32_t result = 1;
+};
+
+DWORD WINAPI writeHeld(void *p)
+{
+    HeldWrite *w = (HeldWrite *)p;
+    w->result = qelMetaBaseSetTag(w->table.c_str(), "HELD", "", 99, 2);
+    return 0;
+}
+
+DWORD WINAPI closeMetaBase(void *)
+{
+    qelMetaBaseClose();
+    return 0;
+}
+
+bool logHas(const char *line)
+{
+    return tsLogCount(line) >= 1;
+}
+
+// The write lock of a file, held by a connection of the test's own.
+struct WriteLock {
+    sqlite3 *db = nullptr;
+    bool take(const std::string &path)
+    {
+        return sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+               sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    void release()
+    {
+        if (db)
+            sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        db = nullptr;
+    }
+    ~WriteLock() { release(); }
+};
+
+} // namespace
+
+// A write waits in the engine (another connection holds the file's write
+// lock) when the metabase is closed: the close waits for it instead of
+// closing the connection under it, and the write is stored. (A close that
+// does not wait is mostly still held off by the engine's own mutex, so the
+// sign of it is the close going ahead while the write is in flight.)
+TEST_F(MetaBaseLoad, ACloseWaitsForAWriteInsideTheEngine)
+{
+    std::string path = mbMediaDir() + "Held_" + mbToday() + ".db";
+    ASSERT_EQ(qelMetaBaseCreate(path.c_str()), 1);
+    char name[260] = "Held";
+    ASSERT_EQ(qelMetaBaseFileAdd(name, "Play1", 0, 1), 1);
+    mbEnableTrace();
+    WriteLock other;
+    ASSERT_TRUE(other.take(path));
+
+    HeldWrite held;
+    held.table = "Held?Play1$";
+    HANDLE writing = CreateThread(nullptr, 0, writeHeld, &held, 0, nullptr);
+    Sleep(1000); // the write is in its busy wait now
+    ASSERT_EQ(WaitForSingleObject(writing, 0), (DWORD)WAIT_TIMEOUT) << "the write did not wait for the lock";
+    tsClearLog();
+    HANDLE closing = CreateThread(nullptr, 0, closeMetaBase, nullptr, 0, nullptr);
+    EXPECT_TRUE(tsWaitFor(5000, [] { return logHas("STATUS(qeliFsql): Closing Internal Threads"); })) << tsLogText();
+    EXPECT_FALSE(tsWaitFor(1500, [] { return logHas("STATUS(qeliFsql): Closing Database"); }))
+        << "closed under a call in flight: " << tsLogText();
+    EXPECT_EQ(WaitForSingleObject(closing, 0), (DWORD)WAIT_TIMEOUT);
+
+    other.release();
+    // a hang detector
+    ASSERT_EQ(WaitForSingleObject(writing, 30000), (DWORD)WAIT_OBJECT_0) << tsLogText();
+    ASSERT_EQ(WaitForSingleObject(closing, 30000), (DWORD)WAIT_OBJECT_0) << tsLogText();
+    CloseHandle(writing);
+    CloseHandle(closing);
+    EXPECT_EQ(held.result, 0);
+    EXPECT_EQ(tsLogCount("STATUS(qeliFsql): Closing Database"), 1) << tsLogText();
+    EXPECT_EQ(sqlRows(path, "select iValue from \"Held?Play1$\" where MetaDataTag = 'HELD'"),
+              (Rows{{"99"}}));
+    EXPECT_EQ(qelMetaBaseSetTag(held.table.c_str(), "AFTER", "", 1, 2), -1); // closed now
+}
+
+namespace {
+
 // The Linux immutable flag of a file, set and cleared from the Linux side
 // with chattr: under Wine, as root, file permissions do not stop a write,
 // but an immutable file refuses it even through a handle already open.
@@ -314,6 +399,24 @@ private:
     bool m_set = false;
 };
 
+// Sets the file's journal mode from a connection of the test's own; the
+// mode the engine answers.
+std::string setJournalMode(const std::string &path, const char *mode)
+{
+    sqlite3 *db = nullptr;
+    std::string answer;
+    if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        std::string sql = std::string("pragma journal_mode=") + mode;
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            answer = (const char *)sqlite3_column_text(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return answer;
+}
+
 } // namespace
 
 // Each write's statement succeeds and its commit fails (the file refuses
@@ -336,31 +439,42 @@ TEST_F(MetaBaseLoad, AFailedCommitAnswersTheWritesFailure)
         const char *what;
         std::function<int32_t()> write;
         int32_t failure;
+        // a failed commit of a journalled file fails every read after it
+        // too; a mark writes twice, so its first failure is seen only where
+        // the reads go on: the file logs ahead, and the log refuses writing
+        bool logAhead;
     } cases[] = {
-        {"insert a tag", [&] { return qelMetaBaseSetTag(p1.c_str(), "NEW", "x", 0, 1); }, -1},
-        {"update a tag", [&] { return qelMetaBaseSetTag(p1.c_str(), "A", "changed", 0, 1); }, -1},
+        {"insert a tag", [&] { return qelMetaBaseSetTag(p1.c_str(), "NEW", "x", 0, 1); }, -1, false},
+        {"update a tag", [&] { return qelMetaBaseSetTag(p1.c_str(), "A", "changed", 0, 1); }, -1, false},
         {"add a table",
          [&] {
              char name[260] = "Commit";
              return qelMetaBaseFileAdd(name, "New", 0, 1);
          },
-         0},
-        {"remove a table", [&] { return qelMetaBaseFileRemove("Commit", "Gone", ""); }, -1},
-        {"a default set", [&] { return qelMetaBaseZEMTags(p1.c_str()); }, -1},
+         0, false},
+        {"remove a table", [&] { return qelMetaBaseFileRemove("Commit", "Gone", ""); }, -1, false},
+        {"a default set", [&] { return qelMetaBaseZEMTags(p1.c_str()); }, -1, false},
         {"a replay mark",
          [&] {
              char tag[260] = "REPLAY";
              return qelMetaBaseSetReplayMark(p1.c_str(), tag, "", 1234);
          },
-         -1},
+         -1, true},
     };
     const Rows before = sqlTagRows(path, p1);
     const std::vector<std::string> tables = sqlTables(path);
     for (auto &c : cases) {
         SCOPED_TRACE(c.what);
+        std::string refusing = path;
+        if (c.logAhead) {
+            ASSERT_EQ(setJournalMode(path, "wal"), "wal");
+            ASSERT_EQ(qelMetaBaseTagIndex(p1.c_str(), "A"), 0); // the library's connection takes the log up
+            refusing = path + "-wal";
+            ASSERT_NE(GetFileAttributesA(refusing.c_str()), INVALID_FILE_ATTRIBUTES);
+        }
         tsClearLog();
         {
-            Immutable frozen(path);
+            Immutable frozen(refusing);
             std::string reason;
             if (!frozen.set(&reason))
                 GTEST_SKIP() << "no way to make a commit fail here: " << reason;

@@ -238,6 +238,9 @@ TEST_F(MetaBaseTags, EmptySearchAndIndicesOutOfRange)
     EXPECT_EQ(qelMetaBaseFileRename("", "Zz"), 0);
     EXPECT_EQ(sqlTables(path), tables);
 
+    // Outside file mode the sub-name and suffix are tests too, so they go
+    // in empty (both tables pass from position 0) and must come back so;
+    // file mode writes only the name, and "keep" shows nothing else moved.
     struct {
         int32_t index;
         const char *name;
@@ -250,13 +253,20 @@ TEST_F(MetaBaseTags, EmptySearchAndIndicesOutOfRange)
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.index);
-        char name[260], sub[260] = "keep", suffix[260] = "keep";
+        const char *unchanged = c.fileMode ? "keep" : "";
+        char name[260], sub[260], suffix[260];
         strcpy(name, c.name);
+        strcpy(sub, unchanged);
+        strcpy(suffix, unchanged);
         EXPECT_EQ(qelMetaBaseFileName(c.index, name, sub, suffix, "", 0, c.fileMode), c.answer);
         EXPECT_STREQ(name, c.name);
-        EXPECT_STREQ(sub, "keep");
-        EXPECT_STREQ(suffix, "keep");
+        EXPECT_STREQ(sub, unchanged);
+        EXPECT_STREQ(suffix, unchanged);
     }
+    // the same search from 0 finds the first table, so the rows above can fail
+    char name[260] = "A1", sub[260] = "", suffix[260] = "";
+    EXPECT_EQ(qelMetaBaseFileName(0, name, sub, suffix, "", 0, 0), 1);
+    EXPECT_STREQ(sub, "x");
 }
 
 static int execOther(const std::string &path, const char *sql, int busyMs = 2000)

@@ -99,6 +99,11 @@ TEST_F(FileCheck, SizeAndRateCautions)
         {{2, 0x1000000, 8, 720, 486, 30000, 1001}, 720, 525, 30000, 1001, "a.desc", 0, {"NTSC to !NTSC check"}},
         {{2, 0x1000000, 8, 720, 608, 25, 1}, 720, 576, 25, 1, "a.desc", 1, {}},
         {{2, 0x1000000, 8, 720, 608, 25, 1}, 720, 575, 25, 1, "a.desc", 0, {"PAL to !PAL check"}},
+        // the channel side of 525: below it NTSC, from it on PAL
+        {{2, 0x1000000, 8, 720, 524, 30000, 1001}, 720, 525, 30000, 1001, "a.desc", 0, {"NTSC to !NTSC check"}},
+        {{2, 0x1000000, 8, 720, 525, 30000, 1001}, 720, 524, 30000, 1001, "a.desc", 0, {"PAL to !PAL check"}},
+        {{2, 0x1000000, 8, 720, 525, 25, 1}, 720, 576, 25, 1, "a.desc", 1, {}},
+        {{2, 0x1000000, 8, 720, 526, 25, 1}, 720, 575, 25, 1, "a.desc", 0, {"PAL to !PAL check"}},
         {kHd25, 1920, 1112, 25, 1, "a.desc", 1, {}},
         {kHd25, 1920, 1047, 25, 1, "a.desc", 0, {"Height difference too large"}},
         {{2, 0x1000000, 8, 1920, 1080, 30, 1}, 1920, 1080, 30000, 1001, "a.desc", 0, {"Frame rate difference too large"}},
