@@ -115,7 +115,7 @@ int CSQLite3DataBase::execDML(const char *sql, std::string *error)
         // the engine's own copy of its message: another thread's call on
         // the connection may already have replaced sqlite3_errmsg's
         if (error)
-            *error = CSQLite3Exception(rc, message, false).errorMessage();
+            *error = CSQLite3Exception(rc, message ? message : sqlite3_errstr(rc), false).errorMessage();
         if (message)
             sqlite3_free(message);
         return -1;
