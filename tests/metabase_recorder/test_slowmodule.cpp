@@ -74,11 +74,12 @@ TEST(SlowModule, ACloseAndTheCallsAfterItDoNotWaitForTheModule)
         Timed slow{c.slow}, close{[] { qelMetaBaseClose(); }};
         HANDLE slowThread = startTimed(&slow);
         ASSERT_TRUE(slowThread);
-        ASSERT_TRUE(tsWaitFor(5000, [] { return !tsJournalFind("qelint.dll", "Cmd").empty(); }))
+        EXPECT_TRUE(tsWaitFor(5000, [] { return !tsJournalFind("qelint.dll", "Cmd").empty(); }))
             << "the call never reached the module";
         HANDLE closeThread = startTimed(&close);
-        ASSERT_TRUE(closeThread);
+        EXPECT_TRUE(closeThread);
         Sleep(200); // the close is queued (or done)
+        EXPECT_EQ(WaitForSingleObject(slowThread, 0), (DWORD)WAIT_TIMEOUT) << "the call is no longer waiting";
 
         DWORD start = GetTickCount();
         char tag[260] = "QTR", value[260] = "";
