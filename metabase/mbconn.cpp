@@ -17,6 +17,7 @@ CONDITION_VARIABLE g_turn = CONDITION_VARIABLE_INIT;
 int g_holders = 0;         // threads holding the connection for a call
 int g_changesWaiting = 0;
 bool g_changing = false;   // a thread holds it alone
+volatile LONG g_generation = 0; // changes made so far: which connection a hold saw
 
 thread_local int t_holds = 0;                  // this thread's nested holds
 thread_local int t_changes = 0;                // this thread's nested changes
@@ -105,6 +106,7 @@ MetaBaseChange::~MetaBaseChange()
     if (--t_changes > 0)
         return;
     SrwLockGuard state(&g_state, SrwLockGuard::exclusive);
+    InterlockedIncrement(&g_generation);
     g_changing = false;
     WakeAllConditionVariable(&g_turn);
 }
@@ -112,6 +114,22 @@ MetaBaseChange::~MetaBaseChange()
 bool MetaBaseIsOpen()
 {
     return (t_holds > 0 || t_changes > 0) && g_metaBase.isOpen();
+}
+
+LONG MetaBaseFileId()
+{
+    return InterlockedCompareExchange(&g_generation, 0, 0);
+}
+
+bool MetaBaseSameFile(LONG id)
+{
+    return MetaBaseIsOpen() && MetaBaseFileId() == id;
+}
+
+void MetaBaseRequireSameFile(LONG id)
+{
+    if (!MetaBaseSameFile(id))
+        throw CSQLite3Exception(CPPSQLITE_ERROR, "Database not open", false);
 }
 
 bool MetaBaseOpenNow()

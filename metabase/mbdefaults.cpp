@@ -1,6 +1,7 @@
 // The default tag sets: the general clip set and the two sports-review
 // sets (game information; play and hold tables).
 #include "metabase.h"
+#include <stdio.h>
 #include <string.h>
 
 // A row of a set: a string row when text is set, else an integer row.
@@ -77,13 +78,26 @@ static_assert(sizeof(kGeneralSet) / sizeof(kGeneralSet[0]) == 146, "general set"
 static_assert(sizeof(kGameSet) / sizeof(kGameSet[0]) == 30, "game set");
 static_assert(sizeof(kPlaySet) / sizeof(kPlaySet[0]) == 37, "play set");
 
-// One transaction for the whole set; a failing insert leaves its row out.
-// false when the set's commit failed (no row of it is stored).
-static bool writeSet(const char *table, const DefaultRow *rows, size_t count, bool gameDate)
+// One transaction for the whole set, the table checked again under the
+// same write lock (no fill of a table dropped meanwhile); before the rows,
+// beforeRows runs once the table is found. A failing insert leaves its
+// row out and the fill goes on; the answer is -1 when the table is
+// missing, any row was not stored or the commit failed, each logged with
+// the engine's message.
+template <typename BeforeRows>
+static int32_t writeSet(const char *table, const DefaultRow *rows, size_t count, bool gameDate, BeforeRows beforeRows)
 {
+    // a missing table starts no transaction; the check is made again under
+    // the lock
+    if (!MetaBaseTableExists(table))
+        return -1;
     char now[64];
     MetaBaseTimeText(now, sizeof(now));
     MetaBaseTransaction t;
+    if (!MetaBaseTableExists(table))
+        return -1;
+    beforeRows();
+    size_t failed = 0;
     for (size_t i = 0; i < count; i++) {
         try {
             if (rows[i].text)
@@ -92,28 +106,36 @@ static bool writeSet(const char *table, const DefaultRow *rows, size_t count, bo
             else
                 InsertIntTag(table, rows[i].tag, rows[i].value);
         } catch (CSQLite3Exception &e) {
-            MetaBaseLog(e.errorMessage());
+            // the first failure says why; the count says how many
+            if (failed++ == 0)
+                MetaBaseLog(e.errorMessage());
         }
     }
-    return t.commit();
+    if (failed > 0) {
+        char text[600];
+        snprintf(text, sizeof(text), "Default tags: %u of %u rows not stored in %s", (unsigned)failed,
+                 (unsigned)count, table);
+        MetaBaseLog(text);
+    }
+    bool committed = t.commit();
+    return committed && failed == 0 ? 0 : -1;
 }
 
 int32_t mbDefaultTags(const char *table, char *clip)
 {
-    if (!MetaBaseTableExists(table))
-        return -1;
-    if (clip)
-        EscapeTableName(clip, 1);
-    return writeSet(table, kGeneralSet, sizeof(kGeneralSet) / sizeof(kGeneralSet[0]), false) ? 0 : -1;
+    return writeSet(table, kGeneralSet, sizeof(kGeneralSet) / sizeof(kGeneralSet[0]), false, [clip] {
+        if (clip)
+            EscapeTableName(clip, 1);
+    });
 }
 
 int32_t mbZEMTags(const char *table)
 {
-    if (!MetaBaseTableExists(table))
+    if (!table)
         return -1;
-    bool stored = strstr(table, "GameInfo") ? writeSet(table, kGameSet, sizeof(kGameSet) / sizeof(kGameSet[0]), true)
-                                            : writeSet(table, kPlaySet, sizeof(kPlaySet) / sizeof(kPlaySet[0]), false);
-    return stored ? 0 : -1;
+    if (strstr(table, "GameInfo"))
+        return writeSet(table, kGameSet, sizeof(kGameSet) / sizeof(kGameSet[0]), true, [] {});
+    return writeSet(table, kPlaySet, sizeof(kPlaySet) / sizeof(kPlaySet[0]), false, [] {});
 }
 
 extern "C" int32_t qelMetaBaseDefaultTags(const char *table, char *clip)

@@ -147,11 +147,20 @@ static void closeConnection()
     }
 }
 
-// Inside a MetaBaseChange as well; false (logged) when the file does not open.
+// Inside a MetaBaseChange as well; false (logged) when the file does not
+// open or is no database the engine can read: the engine opens any file
+// and finds it damaged only at its first read, so the schema is read once
+// here (random bytes fail it, and so does a file cut short).
 static bool openConnection(const char *path)
 {
     return mbGuard(false, [&] {
         g_metaBase.open(path);
+        try {
+            g_metaBase.execScalar("select count(*) from sqlite_master;");
+        } catch (...) {
+            g_metaBase.close();
+            throw;
+        }
         return true;
     });
 }
@@ -294,7 +303,12 @@ int RenumberPlayTables(const char *game)
     if (!game || !*game)
         return 0;
     int c = 0, n = 1, r = 0;
+    // a copied start time's export lets go of the connection: the walk
+    // ends when the file changed meanwhile
+    LONG file = MetaBaseFileId();
     for (;;) {
+        if (!MetaBaseSameFile(file))
+            break;
         char table[MB_PATH_LEN * 2];
         snprintf(table, sizeof(table), "%s?Play%i$", game, n);
         if (strlen(table) < MB_PATH_LEN && MetaBaseTableExists(table)) {
@@ -303,11 +317,14 @@ int RenumberPlayTables(const char *game)
                 mbCopyCut(name, sizeof(name), game);
                 snprintf(sub, sizeof(sub), "Play%i", c);
                 snprintf(from, sizeof(from), "Play%i", n);
-                mbFileAdd(name, sub, 0, 1);
-                char made[MB_PATH_LEN * 2];
-                snprintf(made, sizeof(made), "%s?Play%i$", game, c);
-                mbZEMTags(made);
-                CopyTableTags(game, from, sub);
+                // only the repair that made the play fills it: two opens
+                // of one file repair it once
+                if (mbFileAdd(name, sub, 0, 1) == 1) {
+                    char made[MB_PATH_LEN * 2];
+                    snprintf(made, sizeof(made), "%s?Play%i$", game, c);
+                    mbZEMTags(made);
+                    CopyTableTags(game, from, sub);
+                }
                 r = 0;
             }
             c++;

@@ -50,15 +50,17 @@ int32_t mbFileAdd(char *name, const char *subName, int32_t defaultTags, int32_t 
     }
     if (table.size() >= MB_PATH_LEN)
         return 0;
-    if (MetaBaseTableExists(table.c_str())) {
-        MetaBaseLog(table.c_str());
-        return 0;
-    }
     {
         std::string sql = sqlQuoted(
             "create table \"%w\" (MetaDataTag char(512), sValue char(512), iValue integer, Type integer);",
             table.c_str());
+        // checked and made under one write lock: of two adds of one name,
+        // one makes it and the other finds it
         MetaBaseTransaction t;
+        if (MetaBaseTableExists(table.c_str())) {
+            MetaBaseLog(table.c_str());
+            return 0;
+        }
         if (g_metaBase.execDML(sql.c_str()) < 0 || !t.commit())
             return 0;
     }

@@ -140,9 +140,11 @@ int32_t mbSetTag(const char *table, const char *tag, const char *value, int32_t 
         return -1;
     if (!value)
         value = "";
-    bool exists = mbTagIndex(table, tag) >= 0;
     {
+        // found and written under one write lock: two writers of a new tag
+        // leave one row
         MetaBaseTransaction t;
+        bool exists = mbTagIndex(table, tag) >= 0;
         if (exists)
             updateRow(table, tag, value, intValue, type);
         else
@@ -210,8 +212,14 @@ int CopyTableTags(const char *clip, const char *fromSub, const char *toSub)
         rows.push_back(row);
         return false;
     });
-    for (const TagRow &row : rows)
+    // a write's export lets go of the connection: the rest goes only to the
+    // same file
+    LONG file = MetaBaseFileId();
+    for (const TagRow &row : rows) {
+        if (!MetaBaseSameFile(file))
+            return 0;
         mbSetTag(to.c_str(), row.tag.c_str(), row.sValue.c_str(), row.iValue, row.type);
+    }
     return 1;
 }
 

@@ -112,6 +112,21 @@ private:
 };
 // True when this thread holds the connection and a metabase is open.
 bool MetaBaseIsOpen();
+// Which connection this thread's hold sees; MetaBaseSameFile is true while
+// that connection is still the open one (no close, open or create since).
+LONG MetaBaseFileId();
+bool MetaBaseSameFile(LONG id);
+// The same as the wrapper's error for a closed connection.
+void MetaBaseRequireSameFile(LONG id);
+// A request to a channel module, which takes as long as the module likes:
+// the connection is let go for it and taken again after it, so a close
+// waits only for engine calls. Callers that use the metabase afterwards
+// check MetaBaseSameFile first.
+template <typename Call> auto mbChannel(Call &&call) -> decltype(call())
+{
+    MetaBaseLetGo letGo;
+    return call();
+}
 // Whether a metabase is open at this moment, for a thread that holds none.
 bool MetaBaseOpenNow();
 // A worker thread's state as its stop sees it: outside any metabase call,

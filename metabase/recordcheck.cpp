@@ -20,7 +20,7 @@ static void sendDeleteEdit(void)
     r.cfFlags = cfClipID;
     strcpyClip(r.arbID, "::Edit");
     r.szFileName[0] = 0;
-    qelOrvex(1, &r);
+    mbChannel([&] { return qelOrvex(1, &r); });
 }
 
 static void sendRecordFile(const char *header)
@@ -31,14 +31,15 @@ static void sendRecordFile(const char *header)
     r.dwCmdAlt = gsRecordFile;
     strcpyClip(r.arbID, "::Edit");
     snprintf(r.szFileName, sizeof(r.szFileName), "%s", header);
-    qelOrvex(1, &r);
+    mbChannel([&] { return qelOrvex(1, &r); });
 }
 
+// Uses no metabase: every channel request goes without the connection.
 void CheckRecordFile(Orvex *record)
 {
-    if (qelGetState(1) == ctRecord) {
+    if (mbChannel([] { return qelGetState(1); }) == ctRecord) {
         MetaBaseStatus("Record in progress");
-        qelStop(1);
+        mbChannel([] { return qelStop(1); });
     }
     MetaBaseStatus("Checking Record File");
     char dir[260] = "";
@@ -72,6 +73,6 @@ void CheckRecordFile(Orvex *record)
     record->cfFlags = cfClipID | cfPosition;
     strcpyClip(record->arbID, "::Edit");
     snprintf(record->szFileName, sizeof(record->szFileName), "%s", header);
-    if (qelOrvex(1, record) != 0)
+    if (mbChannel([&] { return qelOrvex(1, record); }) != 0)
         MetaBaseStatus("Record Command failed");
 }

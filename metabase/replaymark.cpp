@@ -58,12 +58,14 @@ ReplayRequest *ReplayQueueTake(void)
 // The first channel index that records now, else the fallback.
 int32_t RecordingChannel(int32_t fallback)
 {
-    int32_t count = qelGetMaxChannels();
-    for (int32_t i = 0; i < count; i++) {
-        if (qelGetState(i) == ctRecord)
-            return i;
-    }
-    return fallback;
+    return mbChannel([fallback] {
+        int32_t count = qelGetMaxChannels();
+        for (int32_t i = 0; i < count; i++) {
+            if (qelGetState(i) == ctRecord)
+                return i;
+        }
+        return fallback;
+    });
 }
 
 bool FindRecordFile(char *path, int reportErrors)
@@ -83,7 +85,7 @@ bool FindRecordFile(char *path, int reportErrors)
     InitCmdRecord(&r, ctGetValue);
     r.dwCmdAlt = gsRecordFile;
     r.cfFlags = cfCmdAlt | cfClipID;
-    qelOrvex(channel, &r);
+    mbChannel([&] { return qelOrvex(channel, &r); });
     mbCopyCut(path, 260, (const char *)&r + ORVEX_TEXT_OFFSET);
     MetaBaseLog(path);
     if (!path[0]) {
@@ -206,12 +208,18 @@ int32_t MetaBaseGetReplayMark(const char *table, const char *, char *piconPath, 
         MetaBaseLog("qelMetaBaseGetReplayMark: failed, table doesn't exist");
         return -1;
     }
+    LONG file = MetaBaseFileId();
     char recordPath[260] = "";
     if (!MakePiconPath(recordPath, piconPath, *frame, 1)) {
         MetaBaseLog("qelMetaBaseGetReplayMark: failed, unable to construct file name");
         return -1;
     }
     if (koOSFileExists(piconPath)) {
+        // the record file lookup let go of the connection
+        if (!MetaBaseSameFile(file)) {
+            MetaBaseLog("qelMetaBaseGetReplayMark: failed, database not open");
+            return -1;
+        }
         MetaBaseLog("Success, returning picon info.");
         return CountTagsWithPrefix(table, "REPLAY");
     }

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <string>
+#include <vector>
 
 
 static void replaceChar(char *text, char from, char to)
@@ -24,7 +25,7 @@ static void replaceChar(char *text, char from, char to)
 // library's text options.
 static int32_t tcFlags()
 {
-    return qelGetTCType(0) | 0x30100;
+    return mbChannel([] { return qelGetTCType(0); }) | 0x30100;
 }
 
 static std::string tcText(int32_t frames)
@@ -118,7 +119,7 @@ void ExportPlay(const char *table)
     r.lSpeed = qelSpeedNotSet;
     strcpyClip(r.arbID, "::Edit  ");
     snprintf(r.szFileName, sizeof(r.szFileName), "%s_Play%i_%i.wmv", game, n, in);
-    qelCmd(0, &r);
+    mbChannel([&] { return qelCmd(0, &r); });
 }
 
 void ExportPreviousPlayIfReviewed(const char *table, const char *playName)
@@ -139,17 +140,30 @@ void ExportPreviousPlayIfReviewed(const char *table, const char *playName)
     }
 }
 
+// The rows are read whole first: the timecode conversions ask the channel
+// for its timecode type, which goes without the connection.
 int32_t CopyTagsToConfigKey(void *store, const char *table, const char *key)
 {
     koCFGAddKeyString(store, key, nullptr, nullptr, 0, 0);
+    struct Row {
+        std::string tag, text;
+        int32_t value, type;
+    };
+    std::vector<Row> rows;
+    {
+        std::string sql =
+            "SELECT MetaDataTag, sValue, iValue, Type FROM " + mbQuotedName(table) + " ORDER BY MetaDataTag;";
+        CSQLite3Query q = g_metaBase.execQuery(sql.c_str());
+        while (!q.eof()) {
+            rows.push_back({q.getStringField(0, ""), q.getStringField(1, ""), q.getIntField(2, 0), q.getIntField(3, 0)});
+            q.nextRow();
+        }
+    }
     int32_t review = 0;
-    std::string sql = "SELECT MetaDataTag, sValue, iValue, Type FROM " + mbQuotedName(table) + " ORDER BY MetaDataTag;";
-    CSQLite3Query q = g_metaBase.execQuery(sql.c_str());
-    while (!q.eof()) {
-        std::string tag = q.getStringField(0, "");
-        int32_t type = q.getIntField(3, 0);
-        if (type == 1) {
-            std::string text = q.getStringField(1, "");
+    for (Row &row : rows) {
+        const std::string &tag = row.tag;
+        if (row.type == 1) {
+            std::string &text = row.text;
             if (tag.find("REVIEW_LENGTH") != std::string::npos) {
                 for (char &c : text)
                     if (c == '?')
@@ -165,7 +179,7 @@ int32_t CopyTagsToConfigKey(void *store, const char *table, const char *key)
             }
             koCFGAddKeyString(store, key, tag.c_str(), text.c_str(), 1, 0);
         } else {
-            int32_t value = q.getIntField(2, 0);
+            int32_t value = row.value;
             if (tag.find("TOTALMINUTES") != std::string::npos) {
                 int32_t start = g_recordStartPosition, current = g_currentRecordPosition;
                 int32_t frames = (start == -1 || current == -1) ? 0 : current - start;
@@ -176,7 +190,6 @@ int32_t CopyTagsToConfigKey(void *store, const char *table, const char *key)
                 koCFGAddKeyDword(store, key, tag.c_str(), (uint32_t)value, 1, 0);
             }
         }
-        q.nextRow();
     }
     return review;
 }
@@ -190,7 +203,7 @@ static void reportPath(char *path)
     InitCmdRecord(&r, ctGetValue);
     r.dwCmdAlt = gsRecordFilePath;
     r.cfFlags = cfCmdAlt;
-    qelOrvex(channel, &r);
+    mbChannel([&] { return qelOrvex(channel, &r); });
     char recordPath[260];
     mbCopyCut(recordPath, sizeof(recordPath), (const char *)&r + ORVEX_TEXT_OFFSET);
     char drive[_MAX_DRIVE], dir[_MAX_DIR];
@@ -264,11 +277,21 @@ int32_t MetaBaseOutputReport(char *game, int32_t mode)
                 koCFGClose(store, 1);
         }
     } guard{store};
+    // The list is read whole first: the exports below go without the
+    // connection, and a close or another open meanwhile ends the report
+    // there, as an error of the wrapper would.
+    LONG file = MetaBaseFileId();
+    std::vector<std::string> tables;
+    {
+        CSQLite3Query q = g_metaBase.execQuery("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid;");
+        while (!q.eof()) {
+            tables.push_back(q.getStringField(0, ""));
+            q.nextRow();
+        }
+    }
     int32_t review = 0;
-    CSQLite3Query q = g_metaBase.execQuery("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid;");
-    while (!q.eof()) {
-        std::string table = q.getStringField(0, "");
-        q.nextRow();
+    for (const std::string &table : tables) {
+        MetaBaseRequireSameFile(file);
         if (table.find("Hold") != std::string::npos || table.find(game) == std::string::npos)
             continue;
         size_t qm = table.find('?'), dollar = table.find('$');
@@ -280,11 +303,11 @@ int32_t MetaBaseOutputReport(char *game, int32_t mode)
         bool play = subName.find("Play") != std::string::npos;
         if (play && playQualifies(table.c_str(), mode))
             ExportPlay(table.c_str());
+        MetaBaseRequireSameFile(file);
         review += CopyTagsToConfigKey(store, table.c_str(), key.c_str());
         if (play)
             koCFGRenameKey(store, "report", subName.c_str(), "Play");
     }
-    q.finalize();
     koCFGAddKeyString(store, gameKey, "_REVIEW_TIME", tcText(review).c_str(), 1, 0);
     guard.store = nullptr;
     koCFGClose(store, 1);

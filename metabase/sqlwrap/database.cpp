@@ -81,9 +81,12 @@ sqlite3_stmt *CSQLite3DataBase::compile(const char *sql)
     // _v2: a statement prepared just before another connection changed
     // the schema is prepared again by the engine instead of failing with
     // SQLITE_SCHEMA; errors still surface through finalize and reset.
+    // The engine's message goes with the code (a file that is no database
+    // fails here first, and its code alone says little).
+    CSQLite3EngineLock engine(m_db);
     int rc = sqlite3_prepare_v2(m_db, sql, -1, &vm, &tail);
     if (rc != SQLITE_OK)
-        throw CSQLite3Exception(rc, nullptr, false);
+        throw CSQLite3Exception(rc, sqlite3_errmsg(m_db), false);
     return vm;
 }
 
@@ -112,7 +115,7 @@ int CSQLite3DataBase::execDML(const char *sql, std::string *error)
         // the engine's own copy of its message: another thread's call on
         // the connection may already have replaced sqlite3_errmsg's
         if (error)
-            *error = CSQLite3Exception(rc, message, false).errorMessage();
+            *error = CSQLite3Exception(rc, message ? message : sqlite3_errstr(rc), false).errorMessage();
         if (message)
             sqlite3_free(message);
         return -1;

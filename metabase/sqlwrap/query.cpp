@@ -17,6 +17,7 @@ CSQLite3Query::CSQLite3Query(sqlite3 *db, sqlite3_stmt *vm, bool eof, bool ownVM
 
 CSQLite3Query CSQLite3Query::first(sqlite3 *db, sqlite3_stmt *vm, bool ownVM)
 {
+    CSQLite3EngineLock engine(db);
     int rc = sqlite3_step(vm);
     if (rc == SQLITE_DONE || rc == SQLITE_ROW)
         return CSQLite3Query(db, vm, rc == SQLITE_DONE, ownVM);
@@ -171,6 +172,7 @@ bool CSQLite3Query::eof()
 void CSQLite3Query::nextRow()
 {
     checkVM();
+    CSQLite3EngineLock engine(m_db);
     int rc = sqlite3_step(m_vm);
     if (rc == SQLITE_DONE) {
         m_eof = true;

@@ -10,6 +10,23 @@
 
 #define CPPSQLITE_ERROR 1000
 
+// Holds the connection's own mutex from an engine call to the reading of
+// its message: the connection is shared between threads, and another
+// thread's call would otherwise replace the message first.
+class CSQLite3EngineLock {
+public:
+    explicit CSQLite3EngineLock(sqlite3 *db) : m_mutex(db ? sqlite3_db_mutex(db) : nullptr)
+    {
+        sqlite3_mutex_enter(m_mutex);
+    }
+    ~CSQLite3EngineLock() { sqlite3_mutex_leave(m_mutex); }
+    CSQLite3EngineLock(const CSQLite3EngineLock &) = delete;
+    CSQLite3EngineLock &operator=(const CSQLite3EngineLock &) = delete;
+
+private:
+    sqlite3_mutex *m_mutex;
+};
+
 // Finalises where a failure has nowhere to go: destructors and
 // assignments.
 template <class T> void finalizeQuietly(T *object)

@@ -42,6 +42,7 @@ int CSQLite3Statement::execDML()
 {
     checkDB();
     checkVM();
+    CSQLite3EngineLock engine(m_db);
     int rc = sqlite3_step(m_vm);
     if (rc == SQLITE_DONE) {
         int changes = sqlite3_changes(m_db);
@@ -100,6 +101,7 @@ void CSQLite3Statement::bindNull(int param)
 void CSQLite3Statement::reset()
 {
     if (m_vm) {
+        CSQLite3EngineLock engine(m_db);
         int rc = sqlite3_reset(m_vm);
         if (rc != SQLITE_OK)
             throw CSQLite3Exception(rc, sqlite3_errmsg(m_db), false);

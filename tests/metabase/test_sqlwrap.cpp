@@ -47,11 +47,21 @@ TEST(SqlWrap, OpenFailureKeepsObjectClosed)
     EXPECT_FALSE(db.isOpen());
 }
 
-TEST(SqlWrap, CompileErrorHasEmptyText)
+// A failed compile carries the engine's text: on a file that is no
+// database the code alone (26, which has no name) says nothing.
+TEST(SqlWrap, CompileErrorCarriesTheEnginesText)
 {
+    std::string junk = freshDb("junk.db");
+    tsWriteFile(junk, std::string(4096, '\x5a'));
+    {
+        CSQLite3DataBase bad;
+        bad.open(junk.c_str());
+        EXPECT_EQ(messageOf([&] { bad.execScalar("select count(*) from sqlite_master;"); }),
+                  "UNKNOWN_ERROR[26]: file is not a database");
+    }
     CSQLite3DataBase db;
     db.open(freshDb("wrap1.db").c_str());
-    EXPECT_EQ(messageOf([&] { db.execQuery("selec nothing"); }), "SQLITE_ERROR[1]: ");
+    EXPECT_EQ(messageOf([&] { db.execQuery("selec nothing"); }), "SQLITE_ERROR[1]: near \"selec\": syntax error");
     // execDML reports by result and leaves the connection usable
     EXPECT_EQ(db.execDML("insert into missing values (1)"), -1);
     EXPECT_EQ(db.execDML("create table t (a integer, b char(10))"), 0);

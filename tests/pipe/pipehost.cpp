@@ -18,6 +18,12 @@
 //       tag W of Load?Tags$ to n (166, type learnt from the row). It
 //       prints each table whose add answered success and the last value
 //       whose write found its row.
+//   pipehost mbsame --name V --sync BASE [--count N] [--rounds R]
+//       a pipe client writing the same new tags as another client at the
+//       same moment: for each round r it signals the semaphore BASE and
+//       waits for the event BASE_r, then sets the integer tags T0..T<N-1>
+//       of Same?Round<r>$ (166, type 2) to V * 1000 + the tag's number.
+//       Prints the number of writes that did not answer 0.
 #include "qel.h"
 #include "koutil.h"
 #include <windows.h>
@@ -170,11 +176,54 @@ static int metabaseLoad(const char *name, DWORD lifeMs)
     return broken ? 1 : 0;
 }
 
+static int sameTags(const char *name, const char *sync, int count, int rounds)
+{
+    if (qelInit() != 0 || qelIsInProcess() != 0 || qelOpen(0) != 0) {
+        printf("mbsame: not a pipe client of channel 0\n");
+        return 2;
+    }
+    HANDLE ready = OpenSemaphoreA(SEMAPHORE_MODIFY_STATE, FALSE, sync);
+    if (!ready) {
+        printf("mbsame: no semaphore %s\n", sync);
+        return 3;
+    }
+    int failed = 0, broken = 0;
+    int value = atoi(name) * 1000;
+    for (int round = 1; round <= rounds; round++) {
+        char go[200];
+        snprintf(go, sizeof(go), "%s_%d", sync, round);
+        HANDLE start = OpenEventA(SYNCHRONIZE, FALSE, go);
+        ReleaseSemaphore(ready, 1, NULL);
+        if (!start || WaitForSingleObject(start, 30000) != WAIT_OBJECT_0) {
+            printf("mbsame: round %d never started\n", round);
+            return 4;
+        }
+        CloseHandle(start);
+        for (int i = 0; i < count; i++) {
+            Orvex r;
+            InitCmdRecord(&r, ctSetValue);
+            r.dwCmdAlt = gsMBSetTag;
+            r.lSpeed = 2;
+            r.dwStart = 0;
+            snprintf((char *)&r + ORVEX_TEXT_OFFSET, 64, "Same?Round%d$,T%d=%d", round, i, value + i);
+            if (qelCmd(0, &r) != 0)
+                broken++;
+            else if (r.dwPosition == -1)
+                failed++;
+        }
+    }
+    CloseHandle(ready);
+    qelClose(0);
+    qelQuit();
+    printf("mbsame %s: failed %d broken %d\n", name, failed, broken);
+    return broken || failed ? 1 : 0;
+}
+
 int main(int argc, char **argv)
 {
-    const char *stopName = "", *media = nullptr, *name = "W";
+    const char *stopName = "", *media = nullptr, *name = "W", *sync = "";
     DWORD lifeMs = 60000;
-    int count = 20;
+    int count = 20, rounds = 1;
     int32_t channel = 0;
     DWORD holdMs = 10000;
     for (int i = 2; i + 1 < argc; i += 2) {
@@ -198,16 +247,22 @@ int main(int argc, char **argv)
             media = argv[i + 1];
         } else if (strcmp(argv[i], "--name") == 0) {
             name = argv[i + 1];
+        } else if (strcmp(argv[i], "--sync") == 0) {
+            sync = argv[i + 1];
+        } else if (strcmp(argv[i], "--rounds") == 0) {
+            rounds = atoi(argv[i + 1]);
         }
     }
     if (argc >= 2 && strcmp(argv[1], "serve") == 0)
         return serve(stopName, lifeMs, media);
     if (argc >= 2 && strcmp(argv[1], "mbload") == 0)
         return metabaseLoad(name, lifeMs);
+    if (argc >= 2 && strcmp(argv[1], "mbsame") == 0)
+        return sameTags(name, sync, count, rounds);
     if (argc >= 2 && strcmp(argv[1], "client") == 0)
         return client(count, channel);
     if (argc >= 2 && strcmp(argv[1], "flood") == 0)
         return flood(count, holdMs);
-    fprintf(stderr, "usage: pipehost serve|client|flood|mbload ...\n");
+    fprintf(stderr, "usage: pipehost serve|client|flood|mbload|mbsame ...\n");
     return 9;
 }
