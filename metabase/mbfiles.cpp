@@ -151,14 +151,18 @@ static void closeConnection()
 // open or is no database the engine can read: the engine opens any file
 // and finds it damaged only at its first read, so the schema is read once
 // here (random bytes fail it, and so does a file cut short).
+// A refused file is also named in the library's log, debug switches or not:
+// the caller only sees 0.
 static bool openConnection(const char *path)
 {
     return mbGuard(false, [&] {
-        g_metaBase.open(path);
         try {
+            g_metaBase.open(path);
             g_metaBase.execScalar("select count(*) from sqlite_master;");
-        } catch (...) {
+        } catch (CSQLite3Exception &e) {
             g_metaBase.close();
+            std::string line = std::string("Cannot open ") + path + ": " + e.errorMessage();
+            ErrFmtOut(KO_LEVEL_ERROR, 0, 0, "ERROR(qeliFsql): %s\n", line.c_str());
             throw;
         }
         return true;

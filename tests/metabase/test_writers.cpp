@@ -213,6 +213,10 @@ TEST_F(MetaBaseWriters, DamagedFilesDoNotOpen)
         strcpy(open, c.path.c_str());
         EXPECT_EQ(qelMetaBaseOpen(open), 0);
         EXPECT_GE(tsLogCount(c.message), 1) << tsLogText();
+        // and as an error of the library, which needs no debug switch
+        EXPECT_EQ(tsLogCount(("ERROR(qeliFsql): Cannot open " + c.path + ": " +
+                              (strstr(c.message, "): ") + 3)).c_str()), 1)
+            << tsLogText();
         EXPECT_EQ(tsLogCount("]: \n"), 0) << "an engine error without its text: " << tsLogText();
         // the good file was closed first and nothing is open now
         char name[260] = "";
