@@ -1,9 +1,9 @@
 // Loads qel.dll by hand, as a host that unloads it does:
-//   qelunload METABASE
+//   qelunload METABASE [noquit]
 //       qelInit (a pipe client when a server runs), opens the metabase
-//       file (which starts the metabase's worker threads), qelQuit,
-//       FreeLibrary, then goes on running for 3 s. Prints each step;
-//       "qelunload: done" at the end of a process that survived.
+//       file (which starts the metabase's worker threads), qelQuit (unless
+//       noquit), FreeLibrary, then goes on running for 3 s. Prints each
+//       step; "qelunload: done" at the end of a process that survived.
 #include "qel.h"
 #include <windows.h>
 #include <stdio.h>
@@ -47,8 +47,10 @@ int main(int argc, char **argv)
     fflush(stdout);
     Sleep(300); // the worker threads are in their loops
 
-    printf("qelunload: qelQuit %ld\n", (long)quit());
-    fflush(stdout);
+    if (argc < 3 || strcmp(argv[2], "noquit") != 0) {
+        printf("qelunload: qelQuit %ld\n", (long)quit());
+        fflush(stdout);
+    }
     FreeLibrary(qel);
     printf("qelunload: unloaded %d\n", GetModuleHandleA("qel.dll") == NULL ? 1 : 0);
     fflush(stdout);

@@ -17,14 +17,16 @@ namespace {
 // client.
 class HostProcess {
 public:
-    explicit HostProcess(const std::string &tag, const std::string &options = "")
+    // A host that crashed is held by the debugger until the watchdog ends
+    // it: limitMs is kept near what the test needs.
+    explicit HostProcess(const std::string &tag, const std::string &options = "", DWORD limitMs = 90000)
     {
         stopName = "qelQuitHostStop" + std::to_string(GetCurrentProcessId()) + tag;
         log = tsConfigDir() + "server" + tag + ".log";
         DeleteFileA(log.c_str());
         host.start(ptProgram("pipehost.exe") + " serve --env KORVANE_CFG_KEY=" + tsCfgKey() + "\\server" + tag +
                        " --env KORVANE_LOG_FILE=" + log + " --stop " + stopName + " --life 60000" + options,
-                   90000);
+                   limitMs);
     }
     ~HostProcess() { stop(); }
     bool up() { return ptWaitForPipe(20000); }
@@ -69,7 +71,8 @@ TEST(QuitWhileBusy, ModuleCallOutlivesTheJoin)
         SCOPED_TRACE(quit);
         tsSetModuleScript("# no rules\n");
         HostProcess server(quit, std::string(" --linger 3000") +
-                                     (strcmp(quit, "qelQuit") == 0 ? "" : " --quit service"));
+                                     (strcmp(quit, "qelQuit") == 0 ? "" : " --quit service"),
+                           40000);
         ASSERT_TRUE(server.up()) << server.host.output();
         ASSERT_EQ(qelInit(), 0);
         ASSERT_EQ(qelIsInProcess(), 0);
@@ -100,8 +103,9 @@ TEST(QuitWhileBusy, ModuleCallOutlivesTheJoin)
 
 // ---- a pipe client that quits and goes on --------------------------------
 
-// A pipe client whose metabase threads run quits and frees qel.dll: no
-// thread of the library is left to run in its former image.
+// A pipe client whose metabase threads run quits and frees qel.dll (or
+// frees it without a quit): no thread of the library is left to run in
+// its former image.
 TEST(PipeClientQuit, FreeLibraryAfterQuitWithMetabaseThreads)
 {
     std::string media = tsConfigDir() + "unload\\";
@@ -114,13 +118,16 @@ TEST(PipeClientQuit, FreeLibraryAfterQuitWithMetabaseThreads)
 
     HostProcess server("unload");
     ASSERT_TRUE(server.up()) << server.host.output();
-    std::string out;
-    int rc = tsRunChild(ptProgram("qelunload.exe") + " " + file, 60000, &out);
-    EXPECT_EQ(rc, 0) << out;
-    EXPECT_NE(out.find("qelunload: qelInit 0 inprocess 0"), std::string::npos) << out;
-    EXPECT_NE(out.find("qelunload: open 1"), std::string::npos) << out;
-    EXPECT_NE(out.find("qelunload: unloaded 1"), std::string::npos) << out;
-    EXPECT_NE(out.find("qelunload: done"), std::string::npos) << out;
+    for (const char *how : {"", " noquit"}) {
+        SCOPED_TRACE(how);
+        std::string out;
+        int rc = tsRunChild(ptProgram("qelunload.exe") + " " + file + how, 30000, &out);
+        EXPECT_EQ(rc, 0) << out;
+        EXPECT_NE(out.find("qelunload: qelInit 0 inprocess 0"), std::string::npos) << out;
+        EXPECT_NE(out.find("qelunload: open 1"), std::string::npos) << out;
+        EXPECT_NE(out.find("qelunload: unloaded 1"), std::string::npos) << out;
+        EXPECT_NE(out.find("qelunload: done"), std::string::npos) << out;
+    }
 }
 
 // Play on channel 0 through the channel interface, quit, play again: each
