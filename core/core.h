@@ -189,6 +189,7 @@ struct ChannelSlot {
     SubSystemModule *volatile module;   // null = free
     uint64_t handle;
     volatile LONG calls;                // commands inside the channel now
+    volatile LONG stuck;                // a close gave up waiting for them
 };
 extern ChannelSlot g_channelSlots[qelChannelSlots];
 
@@ -196,7 +197,11 @@ extern ChannelSlot g_channelSlots[qelChannelSlots];
 class SlotCall {
 public:
     explicit SlotCall(ChannelSlot *slot) : m_slot(slot) { InterlockedIncrement(&m_slot->calls); }
-    ~SlotCall() { InterlockedDecrement(&m_slot->calls); }
+    ~SlotCall()
+    {
+        if (InterlockedDecrement(&m_slot->calls) == 0)
+            InterlockedExchange(&m_slot->stuck, 0);
+    }
     SlotCall(const SlotCall &) = delete;
     SlotCall &operator=(const SlotCall &) = delete;
 

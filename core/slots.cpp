@@ -83,13 +83,19 @@ int32_t callCmd(uint32_t n, Orvex *record)
 // Frees the slot for the commands that come from now on and waits for the
 // ones inside it. A channel still busy after the wait is not closed under
 // its call: the slot gets its module back (unless an open took it
-// meanwhile) and null is answered.
+// meanwhile) and null is answered. Once a wait gave up, the next close of
+// the same busy channel (the quit tries more than one) does not wait again.
 static SubSystemModule *detachSlot(uint32_t n)
 {
     ChannelSlot &slot = g_channelSlots[n];
     SubSystemModule *m = (SubSystemModule *)InterlockedExchangePointer((PVOID volatile *)&slot.module, NULL);
-    if (!m || qelCallsEnded(&slot.calls, QEL_CALL_WAIT_MS))
+    if (!m)
         return m;
+    if (qelCallsEnded(&slot.calls, slot.stuck ? 0 : QEL_CALL_WAIT_MS)) {
+        InterlockedExchange(&slot.stuck, 0);
+        return m;
+    }
+    InterlockedExchange(&slot.stuck, 1);
     InterlockedCompareExchangePointer((PVOID volatile *)&slot.module, m, NULL);
     char line[96];
     snprintf(line, sizeof(line), "Channel %ld still in a call, not closed", (long)n);

@@ -61,16 +61,27 @@ long quitMs(const std::string &output, const std::string &quit)
 
 // ---- a quit while a module's Cmd runs -----------------------------------
 
-// A client's GetState is inside the server's module for 5 s when the
-// server quits: the server does not crash, neither while it quits nor
+// A client's GetState is inside the server's module for 5 s (or 12 s) when
+// the server quits: the server does not crash, neither while it quits nor
 // while it runs on; the quit is bounded; the client gets its reply or a
-// clean pipe error.
+// clean pipe error. A call that outlasts every wait of the quit keeps its
+// module loaded, and the log says so.
 TEST(QuitWhileBusy, ModuleCallOutlivesTheJoin)
 {
-    for (const char *quit : {"qelQuit", "__qelQuitService"}) {
-        SCOPED_TRACE(quit);
+    struct Case {
+        const char *quit;
+        int cmdMs;
+        bool leftLoaded;
+    } cases[] = {
+        {"qelQuit", 5000, false},
+        {"__qelQuitService", 5000, false},
+        {"qelQuit", 12000, true},
+    };
+    for (const Case &k : cases) {
+        const char *quit = k.quit;
+        SCOPED_TRACE(std::string(quit) + " " + std::to_string(k.cmdMs));
         tsSetModuleScript("# no rules\n");
-        HostProcess server(quit, std::string(" --linger 3000") +
+        HostProcess server(quit + std::to_string(k.cmdMs), std::string(" --linger 3000") +
                                      (strcmp(quit, "qelQuit") == 0 ? "" : " --quit service"),
                            40000);
         ASSERT_TRUE(server.up()) << server.host.output();
@@ -78,7 +89,7 @@ TEST(QuitWhileBusy, ModuleCallOutlivesTheJoin)
         ASSERT_EQ(qelIsInProcess(), 0);
         ASSERT_EQ(qelOpen(0), 0);
 
-        tsSetModuleScript("qelint.dll Cmd sleep 5000\n");
+        tsSetModuleScript("qelint.dll Cmd sleep " + std::to_string(k.cmdMs) + "\n");
         int32_t rc = 99;
         Orvex r = tsOnChannel(0, tsRecord(ctGetState));
         std::thread client([&] { rc = qelCmd(0, &r); });
@@ -90,12 +101,15 @@ TEST(QuitWhileBusy, ModuleCallOutlivesTheJoin)
 
         long took = quitMs(server.output, quit);
         EXPECT_GE(took, 0) << server.output;
-        EXPECT_LT(took, 12000) << server.output;
+        EXPECT_LT(took, 13000) << server.output;
+        std::string log = tsReadFile(server.log);
+        EXPECT_EQ(tsCount(log, "CAUTION(qelLOAD): Module <Direct> still in a call, left loaded"), k.leftLoaded ? 1 : 0)
+            << log;
         EXPECT_NE(server.output.find("serve: still running"), std::string::npos) << server.output;
         EXPECT_TRUE(rc == 0 || rc == -1) << rc;
         if (rc == 0)
             EXPECT_NE(r.dwPosition, -1); // the module's answer
-        EXPECT_LT(replied, 15000u);
+        EXPECT_LT(replied, 20000u);
         qelQuit();
         tsSetModuleScript("");
     }
