@@ -81,6 +81,7 @@ TEST(QuitWhileBusy, ModuleCallOutlivesTheJoin)
         const char *quit = k.quit;
         SCOPED_TRACE(std::string(quit) + " " + std::to_string(k.cmdMs));
         tsSetModuleScript("# no rules\n");
+        tsJournalStart();
         HostProcess server(quit + std::to_string(k.cmdMs), std::string(" --linger 3000") +
                                      (strcmp(quit, "qelQuit") == 0 ? "" : " --quit service"),
                            40000);
@@ -110,6 +111,17 @@ TEST(QuitWhileBusy, ModuleCallOutlivesTheJoin)
         if (rc == 0)
             EXPECT_NE(r.dwPosition, -1); // the module's answer
         EXPECT_LT(replied, 20000u);
+        // channel 0 was not closed while the call was inside it
+        std::vector<JournalEntry> calls = tsJournalRead();
+        size_t woke = calls.size(), closed = calls.size();
+        for (size_t i = 0; i < calls.size(); i++) {
+            if (calls[i].is("qelint.dll", "CmdWoke") && woke == calls.size())
+                woke = i;
+            if (calls[i].is("qelint.dll", "Close") && calls[i].arg(0) == 0 && closed == calls.size())
+                closed = i;
+        }
+        if (closed < calls.size())
+            EXPECT_LT(woke, closed);
         qelQuit();
         tsSetModuleScript("");
     }
