@@ -92,9 +92,12 @@ STDAPI DllCanUnloadNow(void)
 {
     if (qelComLockCount() != 0)
         return S_FALSE;
-    // The host is about to unload us: quit while the modules can still run.
-    if (g_subSystemInited || g_subSystemStarted)
+    // The host is about to unload us: quit while the modules can still run
+    // (a pipe client too). No thread of ours may outlive the unload.
+    if (g_subSystemInited || g_subSystemStarted || !g_inProcess)
         qelQuit();
+    else
+        MetaBaseStopInternalThreads();
     return S_OK;
 }
 

@@ -129,7 +129,7 @@ static void walkChannels(ChannelEntry *scratch, uint32_t *rows, uint32_t *intern
 // line included. 0, or what the failed initialisation or start answered.
 static int32_t buildTable(uint64_t *handle)
 {
-    CritSecLock lock(&g_openLock);
+    KoCritSecLock lock(&g_openLock);
     if (g_openingAllChannels || tableBuilt())
         return 0;
     g_openingAllChannels = 1;

@@ -25,6 +25,20 @@ void qelLogError(const char *text);
 
 // ---- scope helpers -------------------------------------------------------
 
+// Holds one of the core's sections, made with koOSInitializeCriticalSection,
+// for the lifetime of the scope: entered and left through the same library
+// that made it (CritSecLock is for sections made with the plain calls).
+class KoCritSecLock {
+public:
+    explicit KoCritSecLock(CRITICAL_SECTION *lock) : m_lock(lock) { koOSEnterCriticalSection(m_lock); }
+    ~KoCritSecLock() { koOSLeaveCriticalSection(m_lock); }
+    KoCritSecLock(const KoCritSecLock &) = delete;
+    KoCritSecLock &operator=(const KoCritSecLock &) = delete;
+
+private:
+    CRITICAL_SECTION *m_lock;
+};
+
 // Writes "\n[prefix] step() " on entry and "Done[prefix] step().\n" on exit.
 class TraceScope {
 public:
@@ -108,7 +122,8 @@ typedef int32_t (*ModCmdFn)(int64_t handle, Orvex *record);
 typedef int32_t (*ModCloseFn)(int64_t handle);
 
 struct SubSystemModule {
-    HMODULE library;       // null = not loaded
+    HMODULE volatile library;   // null = not loaded (or being unloaded)
+    volatile LONG calls;        // threads inside one of its entries now
     int32_t initResult;
     int32_t startResult;
     ModInitFn Init;
@@ -131,8 +146,32 @@ extern SubSystemModule g_newFeatureModule;
 extern SubSystemModule g_orreryModule;
 extern SubSystemModule g_udpCmdModule;
 
-// Unloads the module's library and clears its record.
-void qelFreeModule(SubSystemModule *module);
+// Unloads the module's library and clears its record. A library that a
+// thread is still inside after limitMs is left loaded (its code must not
+// go from under that thread); false then.
+bool qelFreeModule(SubSystemModule *module, DWORD limitMs = 0);
+
+// How long a close or an unload waits for the calls still inside a channel
+// or a module before it leaves it as it is.
+#define QEL_CALL_WAIT_MS 3000
+
+// True once *calls is 0, waiting at most limitMs.
+bool qelCallsEnded(volatile LONG *calls, DWORD limitMs);
+
+// Counts the calling thread as inside a call into the module for the
+// scope. Only while loaded() may an entry be called: the unload lets go of
+// the library first and then waits for the count.
+class ModuleCall {
+public:
+    explicit ModuleCall(SubSystemModule *module) : m_module(module) { InterlockedIncrement(&m_module->calls); }
+    ~ModuleCall() { InterlockedDecrement(&m_module->calls); }
+    bool loaded() const { return m_module->library != NULL; }
+    ModuleCall(const ModuleCall &) = delete;
+    ModuleCall &operator=(const ModuleCall &) = delete;
+
+private:
+    SubSystemModule *m_module;
+};
 
 extern volatile int32_t g_subSystemInited;
 extern volatile int32_t g_subSystemStarted;
@@ -147,10 +186,28 @@ int32_t qelStartDeferredSubSystems(void);
 
 // ---- channel slots (slots.cpp) ------------------------------------------
 struct ChannelSlot {
-    SubSystemModule *module;   // null = free
+    SubSystemModule *volatile module;   // null = free
     uint64_t handle;
+    volatile LONG calls;                // commands inside the channel now
+    volatile LONG stuck;                // a close gave up waiting for them
 };
 extern ChannelSlot g_channelSlots[qelChannelSlots];
+
+// Counts a command as inside the slot for the scope (see ModuleCall).
+class SlotCall {
+public:
+    explicit SlotCall(ChannelSlot *slot) : m_slot(slot) { InterlockedIncrement(&m_slot->calls); }
+    ~SlotCall()
+    {
+        if (InterlockedDecrement(&m_slot->calls) == 0)
+            InterlockedExchange(&m_slot->stuck, 0);
+    }
+    SlotCall(const SlotCall &) = delete;
+    SlotCall &operator=(const SlotCall &) = delete;
+
+private:
+    ChannelSlot *m_slot;
+};
 
 extern int64_t g_editPlayOpen;
 extern int64_t g_editRecordOpen;

@@ -20,6 +20,11 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
         g_locksInitialised = 1;
         koOSSetPriorityClass(g_hProcess, HIGH_PRIORITY_CLASS);
     } else if (reason == DLL_PROCESS_DETACH) {
+        // Unloaded by FreeLibrary without a quit: the metabase's threads
+        // run in this image and must not outlive it. (At process exit they
+        // are gone already.)
+        if (!reserved)
+            MetaBaseStopInternalThreads();
         if (g_hProcess)
             koOSSetPriorityClass(g_hProcess, NORMAL_PRIORITY_CLASS);
         g_locksInitialised = 0;

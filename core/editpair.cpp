@@ -102,7 +102,7 @@ static int32_t statusMerge(int32_t P, int32_t R, Orvex *record)
         return result;
     }
     if (rs.ctCmd != ctRecordStop) {
-        CritSecLock lock(&g_editLock);
+        KoCritSecLock lock(&g_editLock);
         try {
             statusQuery(R, &rs);
             uint32_t now = vsyncGetCurMs();
@@ -165,7 +165,7 @@ static int32_t pauseCmd(int32_t P, int32_t R, Orvex *record)
     Orvex rs, copy;
     statusQuery(R, &rs);
     if (rs.ctCmd == ctRecord) {
-        CritSecLock lock(&g_editLock);
+        KoCritSecLock lock(&g_editLock);
         try {
             copyOrvex(&copy, record);
             copy.ctCmd = ctStop;

@@ -67,7 +67,7 @@ extern "C" int32_t qelStart(void)
 
 extern "C" int64_t qelOpen(int32_t channel)
 {
-    CritSecLock lock(&g_openLock);
+    KoCritSecLock lock(&g_openLock);
     TraceScope trace("qel", "Open");
     if (g_inProcess)
         return qelOpenSubSystem(channel);
@@ -149,11 +149,20 @@ extern "C" int32_t qelQuit(void)
     fputs("Closing/Exiting..\n", stdout);
     fflush(stdout);
     int32_t result = 0;
+    bool client = !g_inProcess;
     if (g_inProcess) {
         qelPipeServerStop();
         result = qelQuitSubSystem();
+    } else {
+        // A pipe client runs the metabase's threads itself: they must not
+        // outlive the quit, after which the library may be unloaded.
+        MetaBaseStopInternalThreads();
     }
     qelPipeClientQuit();
+    // Its channel table goes as in process, so the next request opens its
+    // channels through the pipe again (connecting anew).
+    if (client)
+        qelReleaseChannels();
     g_serviceMode = 0;
     koCFGSave(KO_ROOT_PROGRAM, 0);
     ErrLogClose();

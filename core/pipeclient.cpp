@@ -151,7 +151,7 @@ static int32_t qelPipeClientTransact(uint32_t c, Orvex *record)
 {
     if (!record)
         return -1;
-    CritSecLock lock(clientLock());
+    KoCritSecLock lock(clientLock());
 
     if (record->dwSize == 0)
         record->dwSize = QEL_PIPE_MIN_REQUEST;
@@ -225,7 +225,7 @@ extern "C" void qelPipeClientQuit(void)
 {
     if (g_pipeHandle == INVALID_HANDLE_VALUE)
         return;
-    CritSecLock lock(clientLock());
+    KoCritSecLock lock(clientLock());
     CloseHandle(g_pipeHandle);
     g_pipeHandle = INVALID_HANDLE_VALUE;
     memset(g_pipeOpenCounts, 0, qelChannelSlots * sizeof(g_pipeOpenCounts[0]));

@@ -41,6 +41,12 @@ static const char kPipeName[] = QEL_PIPE_NAME;
 // Start and stop may come at once from the host and from clients' own
 // start and stop records; they take turns.
 static CRITICAL_SECTION g_pipeStartStopLock;
+// Stops asked and not yet done. A connection's stop that finds another one
+// under way leaves it to that one: waiting its turn, it would be joined by
+// the very stop it waits for.
+static volatile LONG g_pipeStopsUnderWay = 0;
+// Set on each connection thread.
+static thread_local bool t_onConnection = false;
 
 static BOOL CALLBACK initThreadsLock(PINIT_ONCE, PVOID, PVOID *)
 {
@@ -208,7 +214,7 @@ enum LookResult { lookClosed, lookFailed, lookEmpty, lookReading };
 // server lock; *issued is what the read answered.
 static LookResult lookAndRead(PipeConnection &c, BOOL *issued)
 {
-    CritSecLock lock(&g_pipeServerLock);
+    KoCritSecLock lock(&g_pipeServerLock);
     SetLastError(0);
     DWORD waiting = 0;
     if (!PeekNamedPipe(c.pipe, NULL, 0, NULL, &waiting, NULL)) {
@@ -236,7 +242,7 @@ static LookResult lookAndRead(PipeConnection &c, BOOL *issued)
 // without the lock.
 static BOOL startWrite(PipeConnection &c, DWORD size)
 {
-    CritSecLock lock(&g_pipeServerLock);
+    KoCritSecLock lock(&g_pipeServerLock);
     return WriteFile(c.pipe, c.buffer, size, NULL, &c.io);
 }
 
@@ -340,6 +346,7 @@ static bool serveConnection(HANDLE pipe)
 
 static DWORD WINAPI PipeConnectionThread(void *argument)
 {
+    t_onConnection = true;
     UniqueFile pipe((HANDLE)argument);
     bool hangUp = serveConnection(pipe.get());
 
@@ -480,8 +487,22 @@ static void joinConnectionThreads(void)
     }
 }
 
+// Counts a stop as under way for its lifetime.
+class StopUnderWay {
+public:
+    StopUnderWay() : m_first(InterlockedIncrement(&g_pipeStopsUnderWay) == 1) {}
+    ~StopUnderWay() { InterlockedDecrement(&g_pipeStopsUnderWay); }
+    bool first() const { return m_first; }
+
+private:
+    bool m_first;
+};
+
 extern "C" void qelPipeServerStop(void)
 {
+    StopUnderWay stop;
+    if (t_onConnection && !stop.first())
+        return;
     CritSecLock turn(startStopLock());
     g_pipeConnectionsRun = 0;
 

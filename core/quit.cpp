@@ -1,6 +1,7 @@
 // Sub-system quit: close every channel, quit the modules in their fixed
 // order, unload them.
 #include "core.h"
+#include <stdio.h>
 
 volatile int32_t g_quitDone = 0;
 
@@ -24,7 +25,12 @@ static void unloadModule(SubSystemModule *m, const char *label)
         return;
     try {
         ErrOut("Free <%s>", label);
-        qelFreeModule(m);
+        // bounded: a library a thread is still inside stays loaded
+        if (!qelFreeModule(m, QEL_CALL_WAIT_MS)) {
+            char line[96];
+            snprintf(line, sizeof(line), "Module <%s> still in a call, left loaded", label);
+            qelLogCaution(line);
+        }
     } catch (...) {
         ErrOut("Fail Free <%s> EXP", label);
     }

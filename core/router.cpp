@@ -280,8 +280,11 @@ static int32_t serveAndRoute(int64_t ch, Orvex *record, uint32_t n)
                 resetReplayRecord();
             break;
         case gsTcType:
-            if (ch == 0 && g_ksyncModule.library)
-                g_ksyncModule.Cmd(qelChannelSync, record);
+            if (ch == 0) {
+                ModuleCall call(&g_ksyncModule);
+                if (call.loaded())
+                    g_ksyncModule.Cmd(qelChannelSync, record);
+            }
             break;
         case gsMBOpen:
         case gsMBCreate:
@@ -318,7 +321,8 @@ static int32_t serveAndRoute(int64_t ch, Orvex *record, uint32_t n)
     if (EditRecorder != 0 && (ch == EditRecordChannel || ch == EditPlayChannel))
         return qelEditRecordCmd(ch, record);
     if (ch >= 0 && ch < 64 && (record->cfFlags & cfCmdAlt) && code == gsSerialControl) {
-        if (g_ctlModule.library && g_ctlModule.Cmd)
+        ModuleCall call(&g_ctlModule);
+        if (call.loaded() && g_ctlModule.Cmd)
             return g_ctlModule.Cmd(ch, record);
         record->dwPosition = -1;
         return -1;
@@ -375,19 +379,27 @@ static int32_t commandException(Orvex *record)
     return -1;
 }
 
+// A record for a sync channel goes to the sync module alone.
+static int32_t syncCmd(int64_t ch, Orvex *record)
+{
+    if (record->ctCmd == ctGetValue && record->dwCmdAlt == gsGpiIn && record->dwStart == 1)
+        ErrOut("\ngetGPIIn called %s() %s(%d)", "qelCmdSubSystem", "router.cpp", __LINE__);
+    record->dwChannel = (int32_t)ch;
+    try {
+        return g_ksyncModule.Cmd(ch, record);
+    } catch (...) {
+        return commandException(record);
+    }
+}
+
 int32_t qelCmdSubSystem(int64_t ch, Orvex *record)
 {
     if (!record)
         return -1;
-    if ((ch == qelChannelSync || ch == qelChannelSync2) && g_ksyncModule.library) {
-        if (record->ctCmd == ctGetValue && record->dwCmdAlt == gsGpiIn && record->dwStart == 1)
-            ErrOut("\ngetGPIIn called %s() %s(%d)", "qelCmdSubSystem", "router.cpp", __LINE__);
-        record->dwChannel = (int32_t)ch;
-        try {
-            return g_ksyncModule.Cmd(ch, record);
-        } catch (...) {
-            return commandException(record);
-        }
+    if (ch == qelChannelSync || ch == qelChannelSync2) {
+        ModuleCall call(&g_ksyncModule);
+        if (call.loaded())
+            return syncCmd(ch, record);
     }
 
     bool timing = (DebugVBlank != -1 || DebugVCross != -1) && record->ctCmd == ctGetState;

@@ -10,7 +10,9 @@
 
 #include <windows.h>
 
-// Holds a critical section for the lifetime of the scope.
+// Holds a critical section made with the plain Windows call for the
+// lifetime of the scope (the core's sections made through the utility
+// library have KoCritSecLock, core.h).
 class CritSecLock {
 public:
     explicit CritSecLock(CRITICAL_SECTION *lock) : m_lock(lock) { EnterCriticalSection(m_lock); }

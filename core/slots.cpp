@@ -1,6 +1,7 @@
 // Channel slots: which module serves each core channel 0-255 and the handle
 // its Open gave; open, configure and close by core number.
 #include "core.h"
+#include <stdio.h>
 #include <string.h>
 
 ChannelSlot g_channelSlots[qelChannelSlots];
@@ -26,7 +27,10 @@ int64_t callOpen(uint32_t n, uint32_t sub)
     if (n >= qelChannelSlots)
         return -1;
     SubSystemModule *m = g_channelSlots[n].module;
-    if (!m || !m->Open)
+    if (!m)
+        return -1;
+    ModuleCall call(m);
+    if (!call.loaded() || !m->Open)
         return -1;
     try {
         return m->Open((int32_t)(sub & 63));
@@ -43,7 +47,10 @@ int32_t callConfigure(uint32_t n, uint32_t sub, intptr_t cfg)
         return qelErrChannelRange;
     }
     SubSystemModule *m = g_channelSlots[n].module;
-    if (!m || !m->Configure)
+    if (!m)
+        return -1;
+    ModuleCall call(m);
+    if (!call.loaded() || !m->Configure)
         return -1;
     try {
         return m->Configure((int32_t)(sub & 63), cfg);
@@ -59,12 +66,50 @@ int32_t callCmd(uint32_t n, Orvex *record)
         ErrOut("qel:callCmd(0x%lX)", (unsigned long)(uint32_t)qelErrChannelRange);
         return qelErrChannelRange;
     }
-    // Read the slot once: a close running beside us frees the module first.
-    SubSystemModule *m = g_channelSlots[n].module;
-    uint64_t handle = g_channelSlots[n].handle;
-    if (!m || !m->Cmd)
+    // Counted in the slot before it is read: a close running beside us
+    // either finds the count or has freed the slot before we look.
+    ChannelSlot &slot = g_channelSlots[n];
+    SlotCall inSlot(&slot);
+    SubSystemModule *m = slot.module;
+    uint64_t handle = slot.handle;
+    if (!m)
+        return -1;
+    ModuleCall call(m);
+    if (!call.loaded() || !m->Cmd)
         return -1;
     return m->Cmd((int64_t)handle, record);
+}
+
+// Frees the slot for the commands that come from now on and waits for the
+// ones inside it. A channel still busy after the wait is not closed under
+// its call: the slot gets its module back (unless an open took it
+// meanwhile) and null is answered. Once a wait gave up, the next close of
+// the same busy channel (the quit tries more than one) does not wait again.
+static SubSystemModule *detachSlot(uint32_t n)
+{
+    ChannelSlot &slot = g_channelSlots[n];
+    SubSystemModule *m = (SubSystemModule *)InterlockedExchangePointer((PVOID volatile *)&slot.module, NULL);
+    if (!m)
+        return m;
+    if (qelCallsEnded(&slot.calls, slot.stuck ? 0 : QEL_CALL_WAIT_MS)) {
+        InterlockedExchange(&slot.stuck, 0);
+        return m;
+    }
+    InterlockedExchange(&slot.stuck, 1);
+    InterlockedCompareExchangePointer((PVOID volatile *)&slot.module, m, NULL);
+    char line[96];
+    snprintf(line, sizeof(line), "Channel %ld still in a call, not closed", (long)n);
+    qelLogCaution(line);
+    return nullptr;
+}
+
+// The module's Close of a slot that detachSlot gave.
+static int32_t closeModuleChannel(SubSystemModule *m, uint64_t handle, int32_t result)
+{
+    ModuleCall call(m);
+    if (call.loaded() && m->Close)
+        result = m->Close((int64_t)handle);
+    return result;
 }
 
 // Closes one edit channel of the pair (channel 0 in edit-recorder mode).
@@ -73,16 +118,17 @@ static void closeEditChannel(int32_t ch, const char *failFormat, int32_t *result
     if (ch < 0 || ch >= (int32_t)qelChannelSlots)
         return;
     ChannelSlot &slot = g_channelSlots[ch];
-    SubSystemModule *m = slot.module;
-    if (!m)
+    SubSystemModule *m = detachSlot((uint32_t)ch);
+    if (!m) {
+        if (slot.module)
+            *result = -1; // still busy, left open
         return;
+    }
     try {
-        if (m->Close)
-            *result = m->Close((int64_t)slot.handle);
+        *result = closeModuleChannel(m, slot.handle, *result);
     } catch (...) {
         ErrOut(failFormat, (long)ch);
     }
-    slot.module = nullptr;
     slot.handle = 0;
 }
 
@@ -99,15 +145,13 @@ int32_t callClose(uint32_t n)
         return result;
     }
     ChannelSlot &slot = g_channelSlots[n];
-    SubSystemModule *m = slot.module;
-    slot.module = nullptr;   // commands arriving from now on find the slot free
-    if (m) {
-        try {
-            if (m->Close)
-                result = m->Close((int64_t)slot.handle);
-        } catch (...) {
-            ErrOut("Fail Close <%ld> EXP", (long)n);
-        }
+    SubSystemModule *m = detachSlot(n);
+    if (!m)
+        return -1; // not open, or still busy and left open
+    try {
+        result = closeModuleChannel(m, slot.handle, result);
+    } catch (...) {
+        ErrOut("Fail Close <%ld> EXP", (long)n);
     }
     slot.handle = 0;
     return result;
@@ -172,13 +216,14 @@ static void copyTcTypeToSync(int32_t ch)
     r.dwPosition = 0;
     callCmd(0, &r);
     r.ctCmd = ctSetValue;
-    if (g_ksyncModule.Cmd)
+    ModuleCall call(&g_ksyncModule);
+    if (call.loaded() && g_ksyncModule.Cmd)
         g_ksyncModule.Cmd(ch, &r);
 }
 
 int64_t qelOpenSubSystem(int32_t ch)
 {
-    CritSecLock lock(&g_openLock);
+    KoCritSecLock lock(&g_openLock);
     TraceScope trace("qel", "Open");
     try {
         if (!g_subSystemInited && qelInit() != 0)
@@ -292,7 +337,8 @@ int32_t qelCloseSubSystem(int32_t ch)
     try {
         ErrOut("qel:Close(%ld) ", (long)ch);
         if ((ch == qelChannelSync || ch == qelChannelSync2) && g_ksyncModule.library) {
-            int32_t result = g_ksyncModule.Close(ch);
+            ModuleCall call(&g_ksyncModule);
+            int32_t result = call.loaded() ? g_ksyncModule.Close(ch) : -1;
             ErrOut("qel:Close(done) ");
             return result;
         }

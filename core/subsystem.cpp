@@ -25,16 +25,35 @@ volatile int32_t g_isRunning __attribute__((section(".qelshr"), shared)) = 0;
 
 enum LoadLevel { LoadSilent, LoadStatus, LoadWarning, LoadError };
 
+// The count of calls inside stays: a thread may still be in one.
 static void clearModule(SubSystemModule *m)
 {
-    memset(m, 0, sizeof(*m));
+    LONG calls = m->calls;
+    memset((void *)m, 0, sizeof(*m));
+    m->calls = calls;
 }
 
-void qelFreeModule(SubSystemModule *m)
+bool qelCallsEnded(volatile LONG *calls, DWORD limitMs)
 {
-    if (m->library)
-        koOSFreeLibrary(m->library);
-    clearModule(m);
+    DWORD start = GetTickCount();
+    while (*calls > 0) {
+        if (GetTickCount() - start >= limitMs)
+            return false;
+        Sleep(1);
+    }
+    return true;
+}
+
+bool qelFreeModule(SubSystemModule *m, DWORD limitMs)
+{
+    HMODULE library = (HMODULE)InterlockedExchangePointer((PVOID volatile *)&m->library, NULL);
+    bool idle = qelCallsEnded(&m->calls, limitMs);
+    if (library && idle)
+        koOSFreeLibrary(library);
+    // a thread inside may still read the entries it was let in for
+    if (idle)
+        clearModule(m);
+    return idle;
 }
 
 // Loads file and resolves the seven entries prefix+verb; on any failure the
@@ -55,7 +74,6 @@ static bool loadModule(SubSystemModule *m, const char *file, const char *prefix,
             ok = entries[i] != nullptr;
         }
         if (ok) {
-            m->library = lib;
             m->initResult = 0;
             m->startResult = 0;
             m->Init = (ModInitFn)entries[0];
@@ -65,6 +83,8 @@ static bool loadModule(SubSystemModule *m, const char *file, const char *prefix,
             m->Configure = (ModConfigureFn)entries[4];
             m->Cmd = (ModCmdFn)entries[5];
             m->Close = (ModCloseFn)entries[6];
+            // last: a caller counted in calls an entry only once it is set
+            m->library = lib;
         } else {
             koOSFreeLibrary(lib);
             clearModule(m);
@@ -261,7 +281,10 @@ int32_t qelInitSubSystem(void)
         koOSGetCWD(savedDir);
         enterLibraryFolder();
 
-        memset(g_channelSlots, 0, sizeof(g_channelSlots));
+        for (ChannelSlot &slot : g_channelSlots) {
+            slot.module = nullptr;
+            slot.handle = 0;
+        }
         const SubSystemConfig &c = g_subSystemConfig;
 
         clearModule(&g_intModule);

@@ -568,5 +568,9 @@ extern "C" int32_t qelMetaBaseCmd(Orvex *record)
 
 int32_t MetaBaseSelfRequest(Orvex *record)
 {
+    // The metabase runs in this process in a pipe client too: its requests
+    // to itself go to this process's router, never through the pipe.
+    if (!qelIsInProcess())
+        return qelCmdSubSystem(-1, record);
     return qelCmd(-1, record);
 }

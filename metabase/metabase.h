@@ -196,7 +196,8 @@ int32_t mbDefaultTags(const char *table, char *clip);
 int32_t mbZEMTags(const char *table);
 
 // ---- record interface (mbcmd.cpp; MetaBaseCmd is in core.h) -----------------
-// Sends a record to this library's own router on channel -1 (qelCmd).
+// Sends a record to this library's own router on channel -1 (qelCmd; in a
+// pipe client the router of this process directly).
 int32_t MetaBaseSelfRequest(Orvex *record);
 // The get-value record asking for the open file's name (value code 170).
 void mbNameRequest(Orvex *record);

@@ -97,7 +97,7 @@ static void CloseNamedThread(UniqueHandle &thread, const char *name, volatile LO
         // it never reached its own end: let it start again
         InterlockedExchange(running, 0);
     }
-    thread.reset();
+    koOSCloseThread(thread.release(), name);
     char text[128];
     snprintf(text, sizeof(text), "Shutting down named thread (%s)", name);
     MetaBaseLog(text);

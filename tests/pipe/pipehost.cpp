@@ -1,8 +1,11 @@
 // Second process of the pipe tests.
 //   pipehost serve [--env N=V]... [--stop EVENT] [--life MS] [--media DIR]
+//                  [--quit service] [--linger MS]
 //       an ordinary host with EnableAppPipeServer set: qelInit makes it a
-//       pipe server; it quits when the named event is set or after MS.
-//       DIR is the media folder of its metabase.
+//       pipe server; it quits when the named event is set or after MS
+//       (with __qelQuitService when asked), prints how long that took and
+//       goes on running for the linger time. DIR is the media folder of
+//       its metabase.
 //   pipehost client [--env N=V]... [--count N] [--channel C]
 //       a pipe client: opens the channel, sends N GetState records and a
 //       stamped value request, checks every reply; exit code 0 when all
@@ -31,7 +34,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-static int serve(const char *stopName, DWORD lifeMs, const char *media)
+static int serve(const char *stopName, DWORD lifeMs, const char *media, bool service, DWORD lingerMs)
 {
     // A store of defaults with the pipe server switched on: the store
     // probes of the initialisation then find every key they look for.
@@ -48,8 +51,14 @@ static int serve(const char *stopName, DWORD lifeMs, const char *media)
     printf("serve: qelInit %ld inprocess %ld\n", (long)rc, (long)qelIsInProcess());
     fflush(stdout);
     WaitForSingleObject(stop, lifeMs);
-    rc = qelQuit();
-    printf("serve: qelQuit %ld\n", (long)rc);
+    DWORD start = GetTickCount();
+    rc = service ? __qelQuitService() : qelQuit();
+    printf("serve: %s %ld in %lu ms\n", service ? "__qelQuitService" : "qelQuit", (long)rc,
+           (unsigned long)(GetTickCount() - start));
+    fflush(stdout);
+    // threads the quit left behind run on in a live process
+    Sleep(lingerMs);
+    printf("serve: still running\n");
     return 0;
 }
 
@@ -225,7 +234,8 @@ int main(int argc, char **argv)
     DWORD lifeMs = 60000;
     int count = 20, rounds = 1;
     int32_t channel = 0;
-    DWORD holdMs = 10000;
+    DWORD holdMs = 10000, lingerMs = 0;
+    bool service = false;
     for (int i = 2; i + 1 < argc; i += 2) {
         if (strcmp(argv[i], "--env") == 0) {
             char *eq = strchr(argv[i + 1], '=');
@@ -251,10 +261,14 @@ int main(int argc, char **argv)
             sync = argv[i + 1];
         } else if (strcmp(argv[i], "--rounds") == 0) {
             rounds = atoi(argv[i + 1]);
+        } else if (strcmp(argv[i], "--quit") == 0) {
+            service = strcmp(argv[i + 1], "service") == 0;
+        } else if (strcmp(argv[i], "--linger") == 0) {
+            lingerMs = (DWORD)strtoul(argv[i + 1], NULL, 10);
         }
     }
     if (argc >= 2 && strcmp(argv[1], "serve") == 0)
-        return serve(stopName, lifeMs, media);
+        return serve(stopName, lifeMs, media, service, lingerMs);
     if (argc >= 2 && strcmp(argv[1], "mbload") == 0)
         return metabaseLoad(name, lifeMs);
     if (argc >= 2 && strcmp(argv[1], "mbsame") == 0)
