@@ -158,7 +158,10 @@ CRITICAL_SECTION *MetaBaseTransaction::writeLock()
 
 MetaBaseTransaction::MetaBaseTransaction() : m_lock(writeLock()), m_ended(false), m_committed(false)
 {
-    g_metaBase.execDML("begin transaction;");
+    // immediate: a write's own checks read inside it, and a transaction
+    // that has read gets no busy wait for another connection's write lock
+    // (the engine answers busy at once), so the lock is taken up front
+    g_metaBase.execDML("begin immediate transaction;");
 }
 
 MetaBaseTransaction::~MetaBaseTransaction()

@@ -138,7 +138,7 @@ void MetaBaseMarkWorker(volatile LONG *state);
 // Gives up the hold of a thread that was terminated while holding.
 void MetaBaseHoldAbandoned();
 
-// "begin transaction;" now, "commit transaction;" by commit() or when the
+// "begin immediate transaction;" now, "commit transaction;" by commit() or when the
 // scope ends. Writes of all threads take turns, so each commit is its
 // writer's own. A failed commit is logged and leaves no transaction open.
 struct MetaBaseTransaction {
