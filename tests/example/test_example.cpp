@@ -91,10 +91,7 @@ TEST(ExampleClient, BesideAServingHostDrivesItsChannels)
 
     int rc = 0;
     std::string out = runClient(&rc);
-    HANDLE stop = OpenEventA(EVENT_MODIFY_STATE, FALSE, stopName.c_str());
-    ASSERT_NE(stop, (HANDLE)NULL);
-    SetEvent(stop);
-    CloseHandle(stop);
+    ASSERT_TRUE(ptAskStop(stopName));
     EXPECT_EQ(server.wait(), 0) << server.output();
     EXPECT_TRUE(ptWaitForNoPipe(3000));
 

@@ -25,6 +25,16 @@ bool ptWaitForNoPipe(DWORD timeoutMs)
                      [] { return !WaitNamedPipeA(QEL_PIPE_NAME, 1) && GetLastError() == ERROR_FILE_NOT_FOUND; });
 }
 
+bool ptAskStop(const std::string &eventName)
+{
+    HANDLE stop = OpenEventA(EVENT_MODIFY_STATE, FALSE, eventName.c_str());
+    if (!stop)
+        return false;
+    SetEvent(stop);
+    CloseHandle(stop);
+    return true;
+}
+
 bool RawClient::connect(DWORD timeoutMs)
 {
     close();

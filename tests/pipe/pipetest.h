@@ -21,6 +21,9 @@ Orvex ptAsRecord(const std::string &bytes);
 bool ptWaitForPipe(DWORD timeoutMs);
 // True once no instance of the pipe is left.
 bool ptWaitForNoPipe(DWORD timeoutMs);
+// Sets the named event a serving host (pipehost, qelhost) stops on; false
+// when no such event exists.
+bool ptAskStop(const std::string &eventName);
 
 // A client of the pipe that speaks bytes, not records.
 class RawClient {

@@ -59,11 +59,7 @@ protected:
         qelCmd(0, &close);
         qelClose(0);
         qelQuit();
-        HANDLE stop = OpenEventA(EVENT_MODIFY_STATE, FALSE, stopName.c_str());
-        if (stop) {
-            SetEvent(stop);
-            CloseHandle(stop);
-        }
+        ptAskStop(stopName);
         host.wait();
         tsSetModuleScript("");
     }

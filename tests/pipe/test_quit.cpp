@@ -33,11 +33,7 @@ public:
     // Sets its stop event; its output once it ended.
     void askStop()
     {
-        HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, stopName.c_str());
-        if (event) {
-            SetEvent(event);
-            CloseHandle(event);
-        }
+        ptAskStop(stopName);
     }
     int stop()
     {

@@ -63,11 +63,7 @@ protected:
     }
     void stopServer()
     {
-        HANDLE stop = OpenEventA(EVENT_MODIFY_STATE, FALSE, stopName.c_str());
-        if (stop) {
-            SetEvent(stop);
-            CloseHandle(stop);
-        }
+        ptAskStop(stopName);
         output = host.output();
     }
     // Rules for the server's channel modules (never none: a test may rewrite
@@ -653,10 +649,7 @@ TEST(MainJob, ServerAndClientProcesses)
     int rc = tsRunChild(ptProgram("qelhost.exe") + " --client", 60000, &out);
     EXPECT_EQ(rc, 0) << out;
     EXPECT_NE(out.find("pipe client"), std::string::npos) << out;
-    HANDLE stop = OpenEventA(EVENT_MODIFY_STATE, FALSE, stopName.c_str());
-    ASSERT_NE(stop, (HANDLE)NULL);
-    SetEvent(stop);
-    CloseHandle(stop);
+    ASSERT_TRUE(ptAskStop(stopName));
     EXPECT_EQ(server.wait(), 0) << server.output();
     EXPECT_TRUE(ptWaitForNoPipe(3000));
 }
