@@ -10,10 +10,12 @@ stage "set-up (packages and third-party sources, only what is missing)"
 stage "building"
 "$root/scripts/build.sh"
 stage "Wine prefix (build/wineprefix; made on its first start)"
+started=1
+"$root/tests/wine-prefix.sh" running "$root/build" && started=
 "$root/tests/wine-prefix.sh" start "$root/build"
 stage "running the tests (output in build/ctest.log, shown when they end)"
 rc=0
 (cd "$root/build" && ctest -j"$(nproc)" --output-on-failure "$@") >"$root/build/ctest.log" 2>&1 || rc=$?
-"$root/tests/wine-prefix.sh" stop "$root/build"
+[ -z "$started" ] || "$root/tests/wine-prefix.sh" stop "$root/build"
 cat "$root/build/ctest.log"
 exit $rc
