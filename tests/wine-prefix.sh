@@ -31,6 +31,7 @@ serverPid() {
     [ -d "$WINEPREFIX" ] || return 0
     id=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))
     for d in /proc/[0-9]*; do
+        case "$(cat "$d/comm" 2>/dev/null)" in wineserver*) ;; *) continue ;; esac
         case "$(readlink "$d/cwd" 2>/dev/null)" in
         */"$id") echo "${d#/proc/}"; return 0 ;;
         esac
