@@ -159,16 +159,32 @@ static int runClient(bool records)
     return rc;
 }
 
+static int usage()
+{
+    fprintf(stderr, "usage: qelhost.exe [records] | --serve [EVENT] | --client [records]\n");
+    return 2;
+}
+
 // Without arguments a session through the channel interface; "records"
 // walks raw records over qelCmd; "--serve [EVENT]" and "--client [records]"
-// are the two processes of the shared mode.
+// are the two processes of the shared mode. Anything else is refused before
+// the library is touched.
 int main(int argc, char **argv)
 {
+    bool serve = argc >= 2 && strcmp(argv[1], "--serve") == 0;
+    bool client = argc >= 2 && strcmp(argv[1], "--client") == 0;
+    int first = serve || client ? 2 : 1;
+    if (argc > first + 1)
+        return usage();
+    const char *extra = argc == first + 1 ? argv[first] : NULL;
+    if (extra && (serve ? extra[0] == '-' : strcmp(extra, "records") != 0))
+        return usage();
+    bool records = !serve && extra;
+
     printVersion();
-    bool records = argc >= 2 && strcmp(argv[argc - 1], "records") == 0;
-    if (argc >= 2 && strcmp(argv[1], "--serve") == 0)
-        return runServer(argc >= 3 ? argv[2] : NULL);
-    if (argc >= 2 && strcmp(argv[1], "--client") == 0)
+    if (serve)
+        return runServer(extra);
+    if (client)
         return runClient(records);
     if (records)
         return runSession();

@@ -4,10 +4,15 @@
 #   run.sh records    the same host walking raw records over qelCmd
 #   run.sh shared     two processes: a server host and a client driving its channels
 # Each stage prints one line on standard error; the build's own output goes
-# to build/build.log.
+# to build/build.log. The prefix's wineserver is stopped at the end only when
+# this run started it.
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 stage() { echo "run.sh: $*" >&2; }
+case "$#:$1" in
+0:|1:records|1:shared) ;;
+*) echo "usage: scripts/run.sh [records|shared]" >&2; exit 2 ;;
+esac
 
 stage "set-up (packages and third-party sources, only what is missing)"
 "$root/scripts/setup.sh"
@@ -19,6 +24,8 @@ if ! "$root/scripts/build.sh" >"$log" 2>&1; then
     exit 1
 fi
 stage "Wine prefix (build/wineprefix; made on its first start)"
+started=1
+"$root/tests/wine-prefix.sh" running "$root/build" && started=
 "$root/tests/wine-prefix.sh" start "$root/build"
 run="$root/tests/wine-run.sh"
 host="$root/build/bin/qelhost.exe"
@@ -48,5 +55,5 @@ if [ "$1" = "shared" ]; then
 else
     "$run" "$host" "$@" || rc=$?
 fi
-"$root/tests/wine-prefix.sh" stop "$root/build"
+[ -z "$started" ] || "$root/tests/wine-prefix.sh" stop "$root/build"
 exit $rc

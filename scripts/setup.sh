@@ -1,6 +1,8 @@
 #!/bin/sh
 # Installs what the build and the tests need on a fresh Debian 12 machine
-# (run as root). Safe to run again: only what is missing is installed.
+# (run as root). Safe to run again: only what is missing is installed. It
+# changes no system setting: cmake/mingw64.cmake names the posix-threads
+# cross compilers itself.
 set -e
 need=""
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
@@ -14,8 +16,5 @@ if [ -n "$need" ]; then
     apt-get update -qq
     apt-get install -y -qq $need >/dev/null
 fi
-# the posix-threads variant of the cross compilers
-update-alternatives --set x86_64-w64-mingw32-g++ /usr/bin/x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || true
-update-alternatives --set x86_64-w64-mingw32-gcc /usr/bin/x86_64-w64-mingw32-gcc-posix >/dev/null 2>&1 || true
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/fetch-deps.sh"

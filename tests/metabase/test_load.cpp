@@ -477,7 +477,8 @@ TEST_F(MetaBaseLoad, AFailedCommitAnswersTheWritesFailure)
             Immutable frozen(refusing);
             std::string reason;
             if (!frozen.set(&reason))
-                GTEST_SKIP() << "no way to make a commit fail here: " << reason;
+                GTEST_SKIP() << "a commit cannot be made to fail here, so the writes' failure answers go unchecked: "
+                             << reason;
             EXPECT_EQ(c.write(), c.failure);
         }
         // the library's connection goes on (and rolls back what the failed

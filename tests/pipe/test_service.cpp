@@ -9,15 +9,32 @@ namespace {
 
 const char kService[] = "KorvaneDDR";
 
-// Waits for the service to reach a state; false after timeoutMs.
-bool waitForState(SC_HANDLE service, DWORD state, DWORD timeoutMs)
+// Waits for the service to reach a state the way the service control
+// manager does: it looks again after a tenth of the service's wait hint
+// (20 ms to 1 s) for as long as the service stays pending, up to a bound
+// that holds on a busy machine. False when the service settles in another
+// state or the bound passes.
+bool waitForState(SC_HANDLE service, DWORD state, DWORD boundMs)
 {
-    bool queried = true;
-    SERVICE_STATUS status;
-    return tsWaitFor(timeoutMs, [&] {
-        queried = queried && QueryServiceStatus(service, &status);
-        return !queried || status.dwCurrentState == state;
-    }) && queried;
+    DWORD start = GetTickCount();
+    for (;;) {
+        SERVICE_STATUS status;
+        if (!QueryServiceStatus(service, &status))
+            return false;
+        if (status.dwCurrentState == state)
+            return true;
+        bool pending = status.dwCurrentState == SERVICE_START_PENDING ||
+                       status.dwCurrentState == SERVICE_STOP_PENDING ||
+                       status.dwCurrentState == SERVICE_CONTINUE_PENDING ||
+                       status.dwCurrentState == SERVICE_PAUSE_PENDING;
+        // a service told to stop reads running until it takes the stop
+        if (!pending && !(state == SERVICE_STOPPED && status.dwCurrentState == SERVICE_RUNNING))
+            return false;
+        if (GetTickCount() - start > boundMs)
+            return false;
+        DWORD wait = status.dwWaitHint / 10;
+        Sleep(wait < 20 ? 20 : wait > 1000 ? 1000 : wait);
+    }
 }
 
 void removeService(SC_HANDLE manager)
@@ -27,7 +44,7 @@ void removeService(SC_HANDLE manager)
         return;
     SERVICE_STATUS status;
     ControlService(old, SERVICE_CONTROL_STOP, &status);
-    waitForState(old, SERVICE_STOPPED, 10000);
+    waitForState(old, SERVICE_STOPPED, 30000);
     DeleteService(old);
     CloseServiceHandle(old);
 }
@@ -48,7 +65,7 @@ protected:
         if (service) {
             SERVICE_STATUS status;
             ControlService(service, SERVICE_CONTROL_STOP, &status);
-            EXPECT_TRUE(waitForState(service, SERVICE_STOPPED, 10000));
+            EXPECT_TRUE(waitForState(service, SERVICE_STOPPED, 30000));
             DeleteService(service);
             CloseServiceHandle(service);
         }
@@ -122,10 +139,10 @@ TEST_F(HostingService, StoppedServiceLetsTheClientRunInProcess)
 {
     install(0);
     ASSERT_TRUE(StartServiceA(service, 0, NULL)) << GetLastError();
-    ASSERT_TRUE(waitForState(service, SERVICE_RUNNING, 20000));
+    ASSERT_TRUE(waitForState(service, SERVICE_RUNNING, 60000));
     SERVICE_STATUS status;
     ASSERT_TRUE(ControlService(service, SERVICE_CONTROL_STOP, &status));
-    ASSERT_TRUE(waitForState(service, SERVICE_STOPPED, 10000));
+    ASSERT_TRUE(waitForState(service, SERVICE_STOPPED, 30000));
     EXPECT_TRUE(ptWaitForNoPipe(3000));
     // __qelQuitService ran: the modules were quit
     std::string log = tsReadFile(serviceLog);
