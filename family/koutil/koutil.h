@@ -80,6 +80,8 @@ KOAPI void koOSInitializeCriticalSection(CRITICAL_SECTION *lock);
 KOAPI void koOSEnterCriticalSection(CRITICAL_SECTION *lock);
 KOAPI void koOSLeaveCriticalSection(CRITICAL_SECTION *lock);
 KOAPI void koOSDeleteCriticalSection(CRITICAL_SECTION *lock);
+// Tests: how many section enters and thread closes came through this library.
+KOAPI void koOSCallCounts(long *sectionEnters, long *threadsClosed);
 
 /* ---- threads ----------------------------------------------------------- */
 typedef DWORD (WINAPI *KO_THREAD_PROC)(void *argument);

@@ -4,6 +4,20 @@
 #include <stdio.h>
 #include <string.h>
 
+// What came through this library's section and thread calls, for tests:
+// a section made here must be entered here too (the family's library need
+// not keep its sections the way Windows does).
+static volatile LONG g_sectionEnters = 0;
+static volatile LONG g_threadsClosed = 0;
+
+extern "C" void koOSCallCounts(long *sectionEnters, long *threadsClosed)
+{
+    if (sectionEnters)
+        *sectionEnters = InterlockedCompareExchange(&g_sectionEnters, 0, 0);
+    if (threadsClosed)
+        *threadsClosed = InterlockedCompareExchange(&g_threadsClosed, 0, 0);
+}
+
 extern "C" void koOSInitializeCriticalSection(CRITICAL_SECTION *lock)
 {
     if (lock)
@@ -11,8 +25,10 @@ extern "C" void koOSInitializeCriticalSection(CRITICAL_SECTION *lock)
 }
 extern "C" void koOSEnterCriticalSection(CRITICAL_SECTION *lock)
 {
-    if (lock)
+    if (lock) {
         EnterCriticalSection(lock);
+        InterlockedIncrement(&g_sectionEnters);
+    }
 }
 extern "C" void koOSLeaveCriticalSection(CRITICAL_SECTION *lock)
 {
@@ -79,7 +95,10 @@ extern "C" int koOSTerminateThread(HANDLE thread, uint32_t code, const char *)
 
 extern "C" int koOSCloseThread(HANDLE thread, const char *)
 {
-    return thread && CloseHandle(thread) ? 1 : 0;
+    if (!thread || !CloseHandle(thread))
+        return 0;
+    InterlockedIncrement(&g_threadsClosed);
+    return 1;
 }
 
 extern "C" int koOSGetCWD(char *buffer)

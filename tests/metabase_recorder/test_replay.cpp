@@ -272,6 +272,8 @@ TEST(WorkerThreads, StopAndRestartLoseNoMark)
     startRecording();
     std::string path = metabasePath();
     tsClearLog();
+    long closedBefore = 0, closedAfter = 0;
+    koOSCallCounts(nullptr, &closedBefore);
     int marks = 0;
     for (int round = 0; round < 4; round++) {
         EXPECT_EQ(setMark("Game1?Play1$", "REPLAY", 1000 + round), 1000 + round);
@@ -287,6 +289,8 @@ TEST(WorkerThreads, StopAndRestartLoseNoMark)
     EXPECT_EQ(tsLogCount("Unable to close thread, terminating"), 0);
     EXPECT_EQ(tsLogCount("Shutting down named thread (ReplayMarkThread)"), 4);
     EXPECT_EQ(tsLogCount("Shutting down named thread (RecordStateThread)"), 4);
+    koOSCallCounts(nullptr, &closedAfter);
+    EXPECT_EQ(closedAfter - closedBefore, 8) << "each thread's handle closed through the utility library";
     EXPECT_GE(tsLogCount("Starting replay mark thread"), 4);
     EXPECT_GE(tsLogCount("Starting record state thread"), 4);
     auto rows = markRows("Game1?Play1$");

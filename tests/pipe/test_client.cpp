@@ -1,6 +1,7 @@
 // The pipe client through the library's exports, against a stand-in
 // server on a thread of this process that keeps every message it gets.
 #include "pipetest.h"
+#include "koutil.h"
 #include "testsupport.h"
 #include <gtest/gtest.h>
 #include <string.h>
@@ -181,6 +182,8 @@ TEST_F(PipeClient, SizeFixUpAndWhatTravels)
         {1117, 0, 0, 1117, -1},      // longer than the record: refused
         {20, 0, 0, 20, -1},          // shorter than the size field's end
     };
+    long entersBefore = 0, entersAfter = 0;
+    koOSCallCounts(&entersBefore, nullptr);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.size);
         server->clear();
@@ -211,6 +214,9 @@ TEST_F(PipeClient, SizeFixUpAndWhatTravels)
         // the reply came back over the first N bytes only
         EXPECT_EQ(r.dwPosition, c.sent >= 68 ? 0 : 99);
     }
+    // the client's lock is the utility library's: one enter per exchange
+    koOSCallCounts(&entersAfter, nullptr);
+    EXPECT_GE(entersAfter - entersBefore, 5);
 }
 
 TEST_F(PipeClient, WrongReplyLengths)

@@ -4,6 +4,7 @@
 // also times channel 2 against no vertical-blank channel (DebugVCross 2,
 // DebugVBlank -1).
 #include "routertest.h"
+#include "koutil.h"
 #include "ksync.h"
 
 namespace {
@@ -194,6 +195,24 @@ TEST_F(EditPair, StatusMergeWhileRecording)
     EXPECT_EQ((uint32_t)ctRecord, r.ctCmd);
     EXPECT_EQ(130, r.dwPosition);  // P's position
     EXPECT_EQ(P, r.dwChannel);
+}
+
+// The open and edit locks are made by the utility library, so they are
+// entered through it as well.
+TEST_F(EditPair, TheOpenAndEditLocksAreEnteredThroughTheUtilityLibrary)
+{
+    long before = 0, after = 0;
+    koOSCallCounts(&before, nullptr);
+    EXPECT_EQ(2, qelOpen(2)); // open already: the open lock alone
+    koOSCallCounts(&after, nullptr);
+    EXPECT_GE(after - before, 1);
+
+    send(ctRecord);
+    at(2000);
+    koOSCallCounts(&before, nullptr);
+    send(ctPause); // stopping the recording takes the edit lock
+    koOSCallCounts(&after, nullptr);
+    EXPECT_GE(after - before, 1);
 }
 
 TEST_F(EditPair, ConcurrentStatusQueriesEachGetTheirOwnMerge)
