@@ -14,6 +14,12 @@ stage "Wine prefix (build/wineprefix; made on its first start)"
 started=1
 "$root/tests/wine-prefix.sh" running "$root/build" && started=
 "$root/tests/wine-prefix.sh" start "$root/build"
+# the pipe tests need the pipe's name to themselves
+if "$root/tests/wine-run.sh" sc query KorvaneDDR 2>/dev/null | grep -qE "RUNNING|START_PENDING"; then
+    stage "the hosting service KorvaneDDR runs in this prefix; stop it first: tests/wine-run.sh sc stop KorvaneDDR"
+    [ -z "$started" ] || "$root/tests/wine-prefix.sh" stop "$root/build"
+    exit 1
+fi
 stage "running the tests (output in build/ctest.log, shown when they end)"
 rc=0
 # every test's whole output, passed ones too, lands in LastTest.log
