@@ -94,7 +94,7 @@ STDAPI DllCanUnloadNow(void)
         return S_FALSE;
     // The host is about to unload us: quit while the modules can still run
     // (a pipe client too). No thread of ours may outlive the unload.
-    if (g_subSystemInited || g_subSystemStarted || !g_inProcess)
+    if (g_subSystemInited || g_subSystemStarted || (!g_inProcess && qelPipeClientConnected()))
         qelQuit();
     else
         MetaBaseStopInternalThreads();

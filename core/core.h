@@ -190,6 +190,7 @@ struct ChannelSlot {
     uint64_t handle;
     volatile LONG calls;                // commands inside the channel now
     volatile LONG stuck;                // a close gave up waiting for them
+    volatile LONG closing;              // a close is under way: no open now
 };
 extern ChannelSlot g_channelSlots[qelChannelSlots];
 
@@ -243,6 +244,8 @@ int64_t qelPipeClientOpen(int32_t channel);
 int32_t qelPipeClientCmd(int64_t channel, Orvex *record);
 int32_t qelPipeClientClose(int64_t channel);
 void qelPipeClientQuit(void);
+// True while this process is a pipe client with its pipe open.
+bool qelPipeClientConnected(void);
 void qelPipeServerStop(void);
 }
 
@@ -269,5 +272,8 @@ extern "C" void qelComDllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 // router's guard (the export qelMetaBaseCmd stops them itself).
 int32_t MetaBaseCmd(Orvex *record);
 extern "C" void MetaBaseStopInternalThreads(void);
+// The same from the library's unload (under the loader lock): no waiting
+// for a thread that is inside a call.
+extern "C" void MetaBaseStopThreadsAtUnload(void);
 
 #endif

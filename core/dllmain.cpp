@@ -24,7 +24,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
         // run in this image and must not outlive it. (At process exit they
         // are gone already.)
         if (!reserved)
-            MetaBaseStopInternalThreads();
+            MetaBaseStopThreadsAtUnload();
         if (g_hProcess)
             koOSSetPriorityClass(g_hProcess, NORMAL_PRIORITY_CLASS);
         g_locksInitialised = 0;

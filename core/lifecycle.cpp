@@ -153,16 +153,18 @@ extern "C" int32_t qelQuit(void)
     if (g_inProcess) {
         qelPipeServerStop();
         result = qelQuitSubSystem();
-    } else {
-        // A pipe client runs the metabase's threads itself: they must not
-        // outlive the quit, after which the library may be unloaded.
-        MetaBaseStopInternalThreads();
     }
+    // First, as it waits for an exchange under way (a metabase thread's
+    // too); later requests of those threads answer at once.
     qelPipeClientQuit();
-    // Its channel table goes as in process, so the next request opens its
-    // channels through the pipe again (connecting anew).
-    if (client)
+    if (client) {
+        // A pipe client runs the metabase's threads itself: they must not
+        // outlive the quit, after which the library may be unloaded. Then
+        // its channel table goes as in process, so the next request opens
+        // its channels through the pipe again (connecting anew).
+        MetaBaseStopInternalThreads();
         qelReleaseChannels();
+    }
     g_serviceMode = 0;
     koCFGSave(KO_ROOT_PROGRAM, 0);
     ErrLogClose();

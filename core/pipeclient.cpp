@@ -221,6 +221,11 @@ extern "C" int32_t qelPipeClientClose(int64_t channel)
     return 0;
 }
 
+bool qelPipeClientConnected(void)
+{
+    return g_pipeHandle != INVALID_HANDLE_VALUE;
+}
+
 extern "C" void qelPipeClientQuit(void)
 {
     if (g_pipeHandle == INVALID_HANDLE_VALUE)

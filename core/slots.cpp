@@ -88,19 +88,35 @@ int32_t callCmd(uint32_t n, Orvex *record)
 static SubSystemModule *detachSlot(uint32_t n)
 {
     ChannelSlot &slot = g_channelSlots[n];
+    InterlockedExchange(&slot.closing, 1);
     SubSystemModule *m = (SubSystemModule *)InterlockedExchangePointer((PVOID volatile *)&slot.module, NULL);
-    if (!m)
+    if (!m) {
+        InterlockedExchange(&slot.closing, 0);
         return m;
+    }
     if (qelCallsEnded(&slot.calls, slot.stuck ? 0 : QEL_CALL_WAIT_MS)) {
         InterlockedExchange(&slot.stuck, 0);
         return m;
     }
     InterlockedExchange(&slot.stuck, 1);
+    // the call may have ended between the wait and the mark
+    if (slot.calls <= 0) {
+        InterlockedExchange(&slot.stuck, 0);
+        return m;
+    }
     InterlockedCompareExchangePointer((PVOID volatile *)&slot.module, m, NULL);
+    InterlockedExchange(&slot.closing, 0);
     char line[96];
     snprintf(line, sizeof(line), "Channel %ld still in a call, not closed", (long)n);
     qelLogCaution(line);
     return nullptr;
+}
+
+// The end of a close that detachSlot let go on: the slot opens again.
+static void endClose(ChannelSlot &slot)
+{
+    slot.handle = 0;
+    InterlockedExchange(&slot.closing, 0);
 }
 
 // The module's Close of a slot that detachSlot gave.
@@ -118,6 +134,7 @@ static void closeEditChannel(int32_t ch, const char *failFormat, int32_t *result
     if (ch < 0 || ch >= (int32_t)qelChannelSlots)
         return;
     ChannelSlot &slot = g_channelSlots[ch];
+    uint64_t handle = slot.handle;
     SubSystemModule *m = detachSlot((uint32_t)ch);
     if (!m) {
         if (slot.module)
@@ -125,11 +142,11 @@ static void closeEditChannel(int32_t ch, const char *failFormat, int32_t *result
         return;
     }
     try {
-        *result = closeModuleChannel(m, slot.handle, *result);
+        *result = closeModuleChannel(m, handle, *result);
     } catch (...) {
         ErrOut(failFormat, (long)ch);
     }
-    slot.handle = 0;
+    endClose(slot);
 }
 
 int32_t callClose(uint32_t n)
@@ -145,15 +162,16 @@ int32_t callClose(uint32_t n)
         return result;
     }
     ChannelSlot &slot = g_channelSlots[n];
+    uint64_t handle = slot.handle;
     SubSystemModule *m = detachSlot(n);
     if (!m)
         return -1; // not open, or still busy and left open
     try {
-        result = closeModuleChannel(m, slot.handle, result);
+        result = closeModuleChannel(m, handle, result);
     } catch (...) {
         ErrOut("Fail Close <%ld> EXP", (long)n);
     }
-    slot.handle = 0;
+    endClose(slot);
     return result;
 }
 
@@ -240,10 +258,13 @@ int64_t qelOpenSubSystem(int32_t ch)
 
         ErrOut("Opening channel %ld ", (long)ch);
 
-        if ((ch == qelChannelSync || ch == qelChannelSync2) && g_ksyncModule.library) {
-            int64_t result = g_ksyncModule.Open(ch);
-            copyTcTypeToSync(ch);
-            return result;
+        if (ch == qelChannelSync || ch == qelChannelSync2) {
+            ModuleCall call(&g_ksyncModule);
+            if (call.loaded()) {
+                int64_t result = g_ksyncModule.Open(ch);
+                copyTcTypeToSync(ch);
+                return result;
+            }
         }
         if (ch == -1) {
             if (!g_lateStartDone)
@@ -251,6 +272,9 @@ int64_t qelOpenSubSystem(int32_t ch)
             return -1;
         }
         if (ch < 0 || ch >= (int32_t)qelChannelSlots)
+            return -1;
+        // a close waiting for the channel's calls has it still
+        if (g_channelSlots[ch].closing)
             return -1;
         if (g_channelSlots[ch].module)
             return ch;
@@ -299,8 +323,11 @@ int32_t qelConfigureSubSystem(int32_t ch, intptr_t cfg)
         if (!g_subSystemStarted)
             qelStart();
 
-        if (ch == qelChannelSync && g_ksyncModule.library)
-            return g_ksyncModule.Configure(ch, cfg);
+        if (ch == qelChannelSync) {
+            ModuleCall call(&g_ksyncModule);
+            if (call.loaded())
+                return g_ksyncModule.Configure(ch, cfg);
+        }
 
         bool served = false;
         if (ch >= 0 && ch < qelChannelExtFirst) {

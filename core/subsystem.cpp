@@ -25,12 +25,19 @@ volatile int32_t g_isRunning __attribute__((section(".qelshr"), shared)) = 0;
 
 enum LoadLevel { LoadSilent, LoadStatus, LoadWarning, LoadError };
 
-// The count of calls inside stays: a thread may still be in one.
+// The count of calls inside is not touched: a thread may be counting.
 static void clearModule(SubSystemModule *m)
 {
-    LONG calls = m->calls;
-    memset((void *)m, 0, sizeof(*m));
-    m->calls = calls;
+    m->library = NULL;
+    m->initResult = 0;
+    m->startResult = 0;
+    m->Init = NULL;
+    m->Start = NULL;
+    m->Quit = NULL;
+    m->Open = NULL;
+    m->Configure = NULL;
+    m->Cmd = NULL;
+    m->Close = NULL;
 }
 
 bool qelCallsEnded(volatile LONG *calls, DWORD limitMs)

@@ -126,16 +126,20 @@ bool MetaBaseSameFile(LONG id)
     return MetaBaseIsOpen() && MetaBaseFileId() == id;
 }
 
-void MetaBaseRequireSameFile(LONG id)
-{
-    if (!MetaBaseSameFile(id))
-        throw CSQLite3Exception(CPPSQLITE_ERROR, "Database not open", false);
-}
-
 bool MetaBaseOpenNow()
 {
     MetaBaseUse use;
     return MetaBaseIsOpen();
+}
+
+MetaBaseInChannel::MetaBaseInChannel() : m_saved(t_workerState ? *t_workerState : MB_WORKER_OUTSIDE)
+{
+    setWorkerState(MB_WORKER_IN_CHANNEL);
+}
+
+MetaBaseInChannel::~MetaBaseInChannel()
+{
+    setWorkerState(m_saved);
 }
 
 void MetaBaseMarkWorker(volatile LONG *state)
@@ -160,8 +164,9 @@ MetaBaseTransaction::MetaBaseTransaction() : m_lock(writeLock()), m_ended(false)
 {
     // immediate: a write's own checks read inside it, and a transaction
     // that has read gets no busy wait for another connection's write lock
-    // (the engine answers busy at once), so the lock is taken up front
-    g_metaBase.execDML("begin immediate transaction;");
+    // (the engine answers busy at once), so the lock is taken up front. A
+    // begin that fails throws: nothing of the write runs outside it.
+    g_metaBase.beginImmediate();
 }
 
 MetaBaseTransaction::~MetaBaseTransaction()

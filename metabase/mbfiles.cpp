@@ -280,7 +280,8 @@ int32_t mbOpen(char *path)
         mbCopyCut(game, sizeof(game), (const char *)&r + ORVEX_TEXT_OFFSET);
     }
     MetaBaseUse use;
-    RenumberPlayTables(game);
+    // its result is not used, and the file is open whatever it meets
+    mbGuard(0, [&] { return RenumberPlayTables(game); });
     return 1;
 }
 

@@ -112,12 +112,29 @@ private:
 };
 // True when this thread holds the connection and a metabase is open.
 bool MetaBaseIsOpen();
+// A worker thread's state as its stop sees it: outside any metabase call,
+// waiting for the connection, or holding it.
+#define MB_WORKER_OUTSIDE 0
+#define MB_WORKER_WAITING 1
+#define MB_WORKER_HOLDING 2
+#define MB_WORKER_IN_CHANNEL 3
+// Marks a worker thread as inside a channel request for the scope: its stop
+// lets it finish the request, as a metabase call (ended there, it would
+// leave the core's call counts and the module's own locks taken for good).
+class MetaBaseInChannel {
+public:
+    MetaBaseInChannel();
+    ~MetaBaseInChannel();
+    MetaBaseInChannel(const MetaBaseInChannel &) = delete;
+    MetaBaseInChannel &operator=(const MetaBaseInChannel &) = delete;
+
+private:
+    LONG m_saved;
+};
 // Which connection this thread's hold sees; MetaBaseSameFile is true while
 // that connection is still the open one (no close, open or create since).
 LONG MetaBaseFileId();
 bool MetaBaseSameFile(LONG id);
-// The same as the wrapper's error for a closed connection.
-void MetaBaseRequireSameFile(LONG id);
 // A request to a channel module, which takes as long as the module likes:
 // the connection is let go for it and taken again after it, so a close
 // waits only for engine calls. Callers that use the metabase afterwards
@@ -125,15 +142,11 @@ void MetaBaseRequireSameFile(LONG id);
 template <typename Call> auto mbChannel(Call &&call) -> decltype(call())
 {
     MetaBaseLetGo letGo;
+    MetaBaseInChannel inChannel;
     return call();
 }
 // Whether a metabase is open at this moment, for a thread that holds none.
 bool MetaBaseOpenNow();
-// A worker thread's state as its stop sees it: outside any metabase call,
-// waiting for the connection, or holding it.
-#define MB_WORKER_OUTSIDE 0
-#define MB_WORKER_WAITING 1
-#define MB_WORKER_HOLDING 2
 void MetaBaseMarkWorker(volatile LONG *state);
 // Gives up the hold of a thread that was terminated while holding.
 void MetaBaseHoldAbandoned();

@@ -278,8 +278,8 @@ int32_t MetaBaseOutputReport(char *game, int32_t mode)
         }
     } guard{store};
     // The list is read whole first: the exports below go without the
-    // connection, and a close or another open meanwhile ends the report
-    // there, as an error of the wrapper would.
+    // connection, and a close or another open meanwhile ends the walk
+    // there; the report is finished with what it has.
     LONG file = MetaBaseFileId();
     std::vector<std::string> tables;
     {
@@ -291,7 +291,8 @@ int32_t MetaBaseOutputReport(char *game, int32_t mode)
     }
     int32_t review = 0;
     for (const std::string &table : tables) {
-        MetaBaseRequireSameFile(file);
+        if (!MetaBaseSameFile(file))
+            break;
         if (table.find("Hold") != std::string::npos || table.find(game) == std::string::npos)
             continue;
         size_t qm = table.find('?'), dollar = table.find('$');
@@ -303,7 +304,8 @@ int32_t MetaBaseOutputReport(char *game, int32_t mode)
         bool play = subName.find("Play") != std::string::npos;
         if (play && playQualifies(table.c_str(), mode))
             ExportPlay(table.c_str());
-        MetaBaseRequireSameFile(file);
+        if (!MetaBaseSameFile(file))
+            break;
         review += CopyTagsToConfigKey(store, table.c_str(), key.c_str());
         if (play)
             koCFGRenameKey(store, "report", subName.c_str(), "Play");

@@ -67,6 +67,9 @@ static volatile LONG g_recordUse = MB_WORKER_OUTSIDE;
 // Longest a thread is let finish a metabase call before it is terminated:
 // two of the engine's 60 s busy waits and a margin.
 static const DWORD kLongestCallMs = 125000;
+// Set at unload: under the loader lock no thread can finish exiting, so a
+// wait for one would only hold every other thread of the host up.
+static volatile LONG g_unloading = 0;
 
 // Waits for a thread to end (99 polls of 5 ms), else terminates it. A
 // thread inside a metabase call is let finish it first: terminated there
@@ -82,7 +85,7 @@ static void CloseNamedThread(UniqueHandle &thread, const char *name, volatile LO
         Sleep(5);
         if (!koOSGetExitCodeThread(h, &code, name) || code != STILL_ACTIVE)
             break;
-        if (*use != MB_WORKER_OUTSIDE && GetTickCount() - start < kLongestCallMs)
+        if (*use != MB_WORKER_OUTSIDE && !g_unloading && GetTickCount() - start < kLongestCallMs)
             poll = 0;
     }
     if (code == STILL_ACTIVE) {
@@ -175,6 +178,12 @@ bool ReplayThreadActive(void)
     return g_replayRunning != 0 && g_replayThread;
 }
 
+extern "C" void MetaBaseStopThreadsAtUnload(void)
+{
+    InterlockedExchange(&g_unloading, 1);
+    MetaBaseStopInternalThreads();
+}
+
 extern "C" void MetaBaseStopInternalThreads(void)
 {
     // never waits for the threads while this one holds the connection
@@ -227,17 +236,17 @@ static void recordStatePass(char *firstPlay)
         if (name[0])
             snprintf(firstPlay, 260, "%s?Play1$", name);
     }
-    if (qelGetState(1) == ctRecord) {
+    if (mbChannel([] { return qelGetState(1); }) == ctRecord) {
         if (MetaBaseStopWait(33))
             return;
         if (g_recordStartPosition == -1) {
             if (firstPlay[0] && tableExistsNow(firstPlay)) {
-                int32_t position = qelGetPosition(1);
+                int32_t position = mbChannel([] { return qelGetPosition(1); });
                 g_recordStartPosition = position;
                 g_currentRecordPosition = position;
             }
         } else {
-            int32_t position = qelGetPosition(1);
+            int32_t position = mbChannel([] { return qelGetPosition(1); });
             if (position != -1)
                 g_currentRecordPosition = position;
         }

@@ -123,6 +123,26 @@ int CSQLite3DataBase::execDML(const char *sql, std::string *error)
     return sqlite3_changes(m_db);
 }
 
+void CSQLite3DataBase::beginImmediate()
+{
+    checkDB();
+    ULONGLONG start = GetTickCount64();
+    for (;;) {
+        char *message = nullptr;
+        int rc = sqlite3_exec(m_db, "begin immediate transaction;", nullptr, nullptr, &message);
+        if (rc == SQLITE_OK)
+            return;
+        if ((rc & 0xFF) != SQLITE_BUSY || GetTickCount64() - start >= (ULONGLONG)m_busyTimeoutMs) {
+            if (message)
+                throw CSQLite3Exception(rc, message);
+            throw CSQLite3Exception(rc, sqlite3_errstr(rc), false);
+        }
+        if (message)
+            sqlite3_free(message);
+        Sleep(5);
+    }
+}
+
 bool CSQLite3DataBase::inTransaction() const
 {
     return m_db && sqlite3_get_autocommit(m_db) == 0;

@@ -220,6 +220,11 @@ public:
     // The same; a failure's text, worded as the exception words it, goes
     // into *error.
     int execDML(const char *sql, std::string *error);
+    // "begin immediate transaction;", throwing when it does not begin. The
+    // engine answers busy at once, calling no busy handler, while another
+    // statement of this connection is reading: that is waited out here, as
+    // long as the busy time-out.
+    void beginImmediate();
     // True while the connection is inside a transaction.
     bool inTransaction() const;
     CSQLite3Query execQuery(const char *sql);

@@ -224,3 +224,50 @@ TEST(SqlWrap, CloseWithALiveStatementReleasesTheFile)
     }
     EXPECT_TRUE(DeleteFileA(path.c_str())) << GetLastError();
 }
+
+// Another connection holds the write lock while this one has a read open:
+// the engine answers busy at once there (no busy wait), and the begin waits
+// it out itself; past the busy time-out it throws and no transaction is open.
+TEST(SqlWrap, BeginImmediateWaitsOutAnotherWriterBesideAnOpenRead)
+{
+    std::string path = freshDb("wrapbusy.db");
+    CSQLite3DataBase db, other;
+    db.open(path.c_str());
+    db.execDML("create table t (a integer)");
+    db.execDML("insert into t values (1), (2)");
+    other.open(path.c_str());
+    other.execDML("begin immediate transaction;");
+
+    CSQLite3Query reading = db.execQuery("select a from t");
+    ASSERT_FALSE(reading.eof());
+    HANDLE release = CreateThread(
+        nullptr, 0,
+        [](void *p) -> DWORD {
+            Sleep(400);
+            ((CSQLite3DataBase *)p)->execDML("rollback transaction;");
+            return 0;
+        },
+        &other, 0, nullptr);
+    DWORD start = GetTickCount();
+    EXPECT_EQ(messageOf([&] { db.beginImmediate(); }), "<no exception>");
+    EXPECT_GE(GetTickCount() - start, 300u) << "began while the other writer held the lock";
+    EXPECT_TRUE(db.inTransaction());
+    std::string error;
+    EXPECT_EQ(db.execDML("insert into t values (3)", &error), 1) << error;
+    EXPECT_GE(db.execDML("commit transaction;", &error), 0) << error;
+    WaitForSingleObject(release, 5000);
+    CloseHandle(release);
+
+    EXPECT_GE(other.execDML("begin immediate transaction;", &error), 0) << error;
+    db.setBusyTimeout(300);
+    start = GetTickCount();
+    std::string message = messageOf([&] { db.beginImmediate(); });
+    EXPECT_EQ(message.rfind("SQLITE_BUSY[5]: ", 0), 0u) << message;
+    EXPECT_LT(GetTickCount() - start, 5000u);
+    EXPECT_FALSE(db.inTransaction());
+    reading.finalize();
+    EXPECT_GE(other.execDML("rollback transaction;", &error), 0) << error;
+    int rows = 0;
+    EXPECT_EQ(messageOf([&] { rows = db.execScalar("select count(*) from t"); }), "<no exception>");
+    EXPECT_EQ(rows, 3);
+}
