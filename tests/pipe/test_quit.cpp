@@ -295,3 +295,53 @@ TEST(PipeStop, TwoAtOnceAnswerAtOnce)
 }
 
 } // namespace
+
+// A pipe client's quit while its record-state thread waits on the server
+// for a slow module: the quit waits for that exchange instead of ending the
+// thread inside it (which left the pipe's lock taken: the quit and every
+// later request hung), and the process goes on working.
+TEST(PipeClientQuit, QuitWhileAMetabaseThreadWaitsOnTheServer)
+{
+    std::string file = tsConfigDir() + "SlowWorker.db";
+    DeleteFileA(file.c_str());
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_close(db);
+    tsSetModuleScript("# no rules\n");
+    HostProcess server("slowworker", "", 60000);
+    ASSERT_TRUE(server.up()) << server.host.output();
+    ASSERT_EQ(qelInit(), 0);
+    ASSERT_EQ(qelIsInProcess(), 0);
+    qelGetState(1); // the channel table
+    Orvex open = tsRecord(ctSetValue, 0, gsMBOpen, "x", file);
+    ASSERT_EQ(qelMetaBaseCmd(&open), 1); // starts the worker threads
+    Sleep(300);
+    tsSetModuleScript("qelint.dll Cmd sleep 3000\n");
+    Sleep(1200); // the record-state thread's status request is in the module now
+    volatile LONG done = 0;
+    DWORD start = GetTickCount();
+    HANDLE quit = CreateThread(
+        nullptr, 0,
+        [](void *p) -> DWORD {
+            qelQuit();
+            InterlockedExchange((volatile LONG *)p, 1);
+            return 0;
+        },
+        (void *)&done, 0, nullptr);
+    ASSERT_TRUE(quit);
+    bool ended = tsWaitFor(15000, [&] { return done != 0; });
+    tsSetModuleScript("");
+    if (!ended) {
+        ADD_FAILURE() << "the quit hung";
+        fflush(stdout);
+        TerminateProcess(GetCurrentProcess(), 7); // its lock is lost for good
+    }
+    WaitForSingleObject(quit, 5000);
+    CloseHandle(quit);
+    EXPECT_LT(GetTickCount() - start, 10000u);
+    // no lock left taken: the next exchange goes through
+    ASSERT_EQ(qelInit(), 0);
+    EXPECT_EQ(qelIsInProcess(), 0);
+    qelQuit();
+    EXPECT_EQ(server.stop(), 0) << server.output;
+}
