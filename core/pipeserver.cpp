@@ -326,21 +326,33 @@ static ConnectionStep writeReply(PipeConnection &c, uint32_t size)
 
 // Serves one client until it goes or the server stops. True when the
 // client is to be disconnected.
+// One look, read, answer and write; stepGoOn when nothing ended the
+// connection.
+static ConnectionStep serveOne(PipeConnection &c)
+{
+    uint32_t size = 0;
+    ConnectionStep step = readRequest(c, &size);
+    if (step == stepRequest) {
+        answerRequest(c.record());
+        step = writeReply(c, size);
+    }
+    return step;
+}
+
 static bool serveConnection(HANDLE pipe)
 {
     PipeConnection c(pipe);
     while (c.buffer && g_pipeConnectionsRun) {
-        uint32_t size = 0;
-        ConnectionStep step = readRequest(c, &size);
-        if (step == stepRequest) {
-            answerRequest(c.record());
-            step = writeReply(c, size);
-        }
+        ConnectionStep step = serveOne(c);
         if (step == stepHangUp)
             return true;
         if (step == stepLeave)
             return false;
     }
+    // A request that arrived as the stop came is still answered: its client
+    // sent it before it could know (two stops at once, for one).
+    if (c.buffer)
+        return serveOne(c) == stepHangUp;
     return false;
 }
 

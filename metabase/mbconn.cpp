@@ -132,6 +132,23 @@ bool MetaBaseOpenNow()
     return MetaBaseIsOpen();
 }
 
+thread_local int t_keptHolds = 0;
+
+MetaBaseKeepHold::MetaBaseKeepHold()
+{
+    t_keptHolds++;
+}
+
+MetaBaseKeepHold::~MetaBaseKeepHold()
+{
+    t_keptHolds--;
+}
+
+bool MetaBaseHoldKept()
+{
+    return t_keptHolds > 0;
+}
+
 MetaBaseInChannel::MetaBaseInChannel() : m_saved(t_workerState ? *t_workerState : MB_WORKER_OUTSIDE)
 {
     setWorkerState(MB_WORKER_IN_CHANNEL);

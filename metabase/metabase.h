@@ -4,6 +4,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <optional>
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -131,6 +132,17 @@ public:
 private:
     LONG m_saved;
 };
+// Keeps this thread's hold through its channel requests for the scope: for
+// a thread holding a lock that another holder may wait for (letting go
+// there would let a close in between them).
+class MetaBaseKeepHold {
+public:
+    MetaBaseKeepHold();
+    ~MetaBaseKeepHold();
+    MetaBaseKeepHold(const MetaBaseKeepHold &) = delete;
+    MetaBaseKeepHold &operator=(const MetaBaseKeepHold &) = delete;
+};
+bool MetaBaseHoldKept();
 // Which connection this thread's hold sees; MetaBaseSameFile is true while
 // that connection is still the open one (no close, open or create since).
 LONG MetaBaseFileId();
@@ -141,7 +153,9 @@ bool MetaBaseSameFile(LONG id);
 // check MetaBaseSameFile first.
 template <typename Call> auto mbChannel(Call &&call) -> decltype(call())
 {
-    MetaBaseLetGo letGo;
+    std::optional<MetaBaseLetGo> letGo;
+    if (!MetaBaseHoldKept())
+        letGo.emplace();
     MetaBaseInChannel inChannel;
     return call();
 }

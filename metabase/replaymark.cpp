@@ -157,6 +157,8 @@ int32_t MetaBaseSetReplayMark(const char *table, char *tag, const char *, int32_
     if (!openGameOfTable(table))
         return -1;
     CritSecLock locked(queueLock());
+    // a tag write may export a play; the hold stays while the lock does
+    MetaBaseKeepHold keep;
     if (!MetaBaseTableExists(table)) {
         MetaBaseLog("Error while processing database request: Invalid table name");
         MetaBaseLog(table);
