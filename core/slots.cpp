@@ -128,8 +128,9 @@ static int32_t closeModuleChannel(SubSystemModule *m, uint64_t handle, int32_t r
     return result;
 }
 
-// Closes one edit channel of the pair (channel 0 in edit-recorder mode).
-static void closeEditChannel(int32_t ch, const char *failFormat, int32_t *result)
+// Closes one slot: *result gets the module's answer, -1 when the channel is
+// still busy and left open, and stays as it was when nothing is open there.
+static void closeSlot(int32_t ch, const char *failFormat, int32_t *result)
 {
     if (ch < 0 || ch >= (int32_t)qelChannelSlots)
         return;
@@ -156,22 +157,13 @@ int32_t callClose(uint32_t n)
         ErrOut("qel:callClose(0x%lX)", (unsigned long)(uint32_t)qelErrChannelRange);
         return qelErrChannelRange;
     }
+    // channel 0 in edit-recorder mode is the pair
     if (editMode() && n == 0) {
-        closeEditChannel(EditPlayChannel, "Fail Close Edit <%ld> EXP", &result);
-        closeEditChannel(EditRecordChannel, "Fail Close2 <%ld> EXP", &result);
+        closeSlot(EditPlayChannel, "Fail Close Edit <%ld> EXP", &result);
+        closeSlot(EditRecordChannel, "Fail Close2 <%ld> EXP", &result);
         return result;
     }
-    ChannelSlot &slot = g_channelSlots[n];
-    uint64_t handle = slot.handle;
-    SubSystemModule *m = detachSlot(n);
-    if (!m)
-        return -1; // not open, or still busy and left open
-    try {
-        result = closeModuleChannel(m, handle, result);
-    } catch (...) {
-        ErrOut("Fail Close <%ld> EXP", (long)n);
-    }
-    endClose(slot);
+    closeSlot((int32_t)n, "Fail Close <%ld> EXP", &result);
     return result;
 }
 
